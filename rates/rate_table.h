@@ -1,0 +1,51 @@
+#pragma once
+// The eight built-in rate tables: for each coating metal, entries of
+// (cathode current density Dk in A/dm², cathode current efficiency in %,
+// deposition rate in µm/h). The values are x87 80-bit extended numbers, each
+// the nearest one to the decimal the trade tables print.
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace coatwise {
+
+// In the order of the window's groups.
+enum class Metal { Zinc, Cadmium, Copper, Nickel, Iron, Tin, Chromium, Silver };
+
+inline constexpr std::array<Metal, 8> allMetals{Metal::Zinc,  Metal::Cadmium, Metal::Copper,
+                                                Metal::Nickel, Metal::Iron,   Metal::Tin,
+                                                Metal::Chromium, Metal::Silver};
+
+struct RateEntry {
+    long double currentDensity;  // A/dm²
+    long double efficiency;      // %
+    long double rate;            // µm/h
+};
+static_assert(sizeof(RateEntry) == 3 * sizeof(long double), "entries must lie flat, three values each");
+
+// A metal's table: rows of equal Dk, each of the same number of entries, all
+// held as one flat run of values (row by row, entry by entry, Dk–efficiency–rate).
+class RateTable {
+public:
+    constexpr RateTable(std::span<const RateEntry> entries, int rowCount)
+        : entries_(entries), rowCount_(rowCount) {}
+
+    constexpr int rowCount() const { return rowCount_; }
+    constexpr int entriesPerRow() const { return static_cast<int>(entries_.size()) / rowCount_; }
+    constexpr int valuesPerRow() const { return 3 * entriesPerRow(); }
+    constexpr int valueCount() const { return rowCount_ * valuesPerRow(); }
+
+    // Flat position 1 … valueCount(); no other position exists.
+    long double value(int position) const;
+
+    constexpr std::span<const RateEntry> entries() const { return entries_; }
+
+private:
+    std::span<const RateEntry> entries_;
+    int rowCount_;
+};
+
+const RateTable& rateTable(Metal metal);
+
+}  // namespace coatwise

@@ -1,0 +1,44 @@
+# Installing the program and packaging it as a Debian package.
+# Included by the top-level CMakeLists.txt after every target exists:
+#   include(resources/packaging.cmake)
+# Then:  cmake --install <build> [--prefix DIR]   or   cd <build> && cpack -G DEB
+include(GNUInstallDirs)
+
+# The program itself. The desktop entry, icons and metainfo are installed by
+# resources/CMakeLists.txt.
+if(TARGET coatwise)
+  install(TARGETS coatwise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME coatwise)
+set(CPACK_PACKAGE_VENDOR "Coatwise")
+set(CPACK_PACKAGE_CONTACT "Coatwise developers <coatwise@users.noreply.github.com>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "deposition rates of electroplated coatings")
+set(CPACK_PACKAGE_DESCRIPTION
+"Coatwise is a small desktop calculator for electroplating shops. For eight
+coating metals (zinc, cadmium, copper, nickel, iron, tin, chromium, silver) it
+shows the deposition rate of the coating, in micrometres per hour, for a chosen
+cathode current density and cathode current efficiency, looked up in built-in
+tables. The window and its texts are in Russian.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY coatwise)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# dpkg-shlibdeps (package dpkg-dev) finds the exact Qt 6 and C++ runtime
+# packages from the executable; without it, name them here.
+find_program(COATWISE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(COATWISE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libqt6uitools6 (>= 6.4), libstdc++6, libc6")
+endif()
+# The hicolor theme directories the icons go into.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Checks the program's resources: the Windows icon and its structure, the
+resource script and manifest, the hicolor PNGs, and the desktop entry.
+
+Standard library only. Usage: check_resources.py [RESOURCES_DIR]
+(default: ../../resources beside this script). When x86_64-w64-mingw32-windres
+is on PATH it also compiles the resource script and checks what it holds.
+"""
+import os
+import pathlib
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+import zlib
+
+RESOURCES = pathlib.Path(__file__).resolve().parent.parent.parent / "resources"
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+
+
+def png_pixels(path):
+    """(width, height, colour type, rows of RGBA tuples) of an 8-bit RGB(A) PNG."""
+    data = path.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour_type, _, _, interlace = header
+    assert depth == 8 and colour_type in (2, 6) and not interlace, (path, header)
+    channels = 4 if colour_type == 6 else 3
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) + ((255,) if channels == 3 else ())
+                     for x in range(width)])
+        prev = line
+    return width, height, colour_type, rows
+
+
+def res_entries(data):
+    """(type, name, size) of each resource in a Win32 .res file."""
+    def ident(p):
+        if data[p:p + 2] == b"\xff\xff":
+            return struct.unpack_from("<H", data, p + 2)[0], p + 4
+        end = p
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        return data[p:end].decode("utf-16-le"), end + 2
+    pos, out = 0, []
+    while pos < len(data):
+        size, header = struct.unpack_from("<II", data, pos)
+        kind, p = ident(pos + 8)
+        name, _ = ident(p)
+        if size:
+            out.append((kind, name, size))
+        pos = (pos + header + size + 3) & ~3
+    return out
+
+
+class Icon(unittest.TestCase):
+    def setUp(self):
+        self.ico = (RESOURCES / "coatwise.ico").read_bytes()
+
+    def test_directory_has_one_32x32_8bpp_image_of_2216_bytes(self):
+        reserved, kind, count = struct.unpack_from("<HHH", self.ico, 0)
+        self.assertEqual((reserved, kind, count), (0, 1, 1))
+        w, h, colours, res, planes, bpp, size, offset = struct.unpack_from("<BBBBHHII", self.ico, 6)
+        self.assertEqual((w, h, colours, res, planes, bpp), (32, 32, 0, 0, 1, 8))
+        self.assertEqual(size, 2216)
+        self.assertEqual(offset, 22)
+        self.assertEqual(len(self.ico), offset + size)
+
+    def test_bitmap_header_palette_pixels_and_mask(self):
+        (hsize, width, height, planes, bpp, compression, image_size,
+         _, _, used, important) = struct.unpack_from("<IiiHHIIiiII", self.ico, 22)
+        self.assertEqual(hsize, 40)
+        self.assertEqual((width, height), (32, 64))  # colour image and mask
+        self.assertEqual((planes, bpp, compression), (1, 8, 0))
+        self.assertIn(image_size, (0, 1024 + 128))
+        self.assertIn(used, (0, 256))
+        palette = self.ico[62:62 + 1024]
+        pixels = self.ico[62 + 1024:62 + 2048]
+        mask = self.ico[62 + 2048:]
+        self.assertEqual((len(palette), len(pixels), len(mask)), (1024, 1024, 128))
+        self.assertTrue(all(palette[i + 3] == 0 for i in range(0, 1024, 4)))
+        transparent = sum(bin(b).count("1") for b in mask)
+        # About half of the picture is transparent background.
+        self.assertTrue(400 <= transparent <= 700, transparent)
+        opaque_indexes = {pixels[i] for i in range(1024)
+                          if not mask[(31 - i // 32) * 4 + (i % 32) // 8] >> (7 - i % 8) & 1}
+        self.assertTrue(8 <= len(opaque_indexes) <= 255, len(opaque_indexes))
+
+    def test_image_matches_the_32px_png(self):
+        width, height, _, rows = png_pixels(RESOURCES / "icons/hicolor/32x32/apps/coatwise.png")
+        self.assertEqual((width, height), (32, 32))
+        palette = self.ico[62:62 + 1024]
+        pixels = self.ico[62 + 1024:62 + 2048]
+        mask = self.ico[62 + 2048:]
+        for y in range(32):
+            for x in range(32):
+                r, g, b, a = rows[y][x]
+                bottom_up = 31 - y
+                transparent = mask[bottom_up * 4 + x // 8] >> (7 - x % 8) & 1
+                self.assertEqual(bool(transparent), a < 128, (x, y))
+                if not transparent:
+                    i = pixels[bottom_up * 32 + x] * 4
+                    self.assertEqual(tuple(palette[i:i + 3]), (b, g, r), (x, y))
+
+
+class Pngs(unittest.TestCase):
+    def test_hicolor_sizes(self):
+        for n in SIZES:
+            path = RESOURCES / "icons/hicolor/{0}x{0}/apps/coatwise.png".format(n)
+            width, height, colour_type, rows = png_pixels(path)
+            self.assertEqual((width, height), (n, n), path)
+            self.assertEqual(colour_type, 6, "%s has no alpha channel" % path)
+            self.assertEqual(rows[0][0][3], 0, "%s: the corner is not transparent" % path)
+
+    def test_svg_source_is_32x32(self):
+        root = ET.parse(RESOURCES / "coatwise.svg").getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(root.get("viewBox"), "0 0 32 32")
+
+
+class WindowsResources(unittest.TestCase):
+    def test_resource_script(self):
+        text = (RESOURCES / "coatwise.rc").read_text(encoding="utf-8")
+        code = "\n".join(line.split("//")[0] for line in text.splitlines())
+        self.assertRegex(code, r'(?m)^\s*MAINICON\s+ICON\s+"coatwise\.ico"\s*$')
+        self.assertRegex(code, r'(?m)^\s*1\s+(24|RT_MANIFEST)\s+"coatwise\.manifest"\s*$')
+        self.assertNotRegex(code, r"\bVERSIONINFO\b")
+        self.assertNotRegex(code, r"(?m)^\s*\S+\s+16\s")  # RT_VERSION by number
+
+    def test_manifest(self):
+        root = ET.parse(RESOURCES / "coatwise.manifest").getroot()
+        self.assertEqual(root.tag, ASM_V1 + "assembly")
+        self.assertEqual(root.get("manifestVersion"), "1.0")
+        identity = root.find(ASM_V1 + "assemblyIdentity")
+        self.assertEqual(identity.get("version"), "1.0.0.0")
+        self.assertEqual(identity.get("processorArchitecture"), "*")
+        self.assertEqual(identity.get("type"), "win32")
+        self.assertTrue(identity.get("name"))
+        deps = root.findall("{0}dependency/{0}dependentAssembly/{0}assemblyIdentity".format(ASM_V1))
+        self.assertEqual(len(deps), 1)
+        self.assertEqual(dict(deps[0].attrib), {
+            "type": "win32",
+            "name": "Microsoft.Windows.Common-Controls",
+            "version": "6.0.0.0",
+            "processorArchitecture": "*",
+            "publicKeyToken": "6595b64144ccf1df",
+            "language": "*",
+        })
+        levels = root.findall(".//{0}requestedExecutionLevel".format(ASM_V3))
+        self.assertEqual(len(levels), 1)
+        self.assertEqual(levels[0].get("level"), "asInvoker")
+        self.assertEqual(levels[0].get("uiAccess"), "false")
+
+    def test_compiled_resources(self):
+        windres = shutil.which("x86_64-w64-mingw32-windres")
+        if not windres:
+            self.skipTest("x86_64-w64-mingw32-windres not installed")
+        cmd = [windres]
+        if not shutil.which("x86_64-w64-mingw32-gcc"):
+            if not shutil.which("cpp"):
+                self.skipTest("no C preprocessor for windres")
+            cmd.append("--preprocessor=cpp")
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "coatwise.res")
+            subprocess.run(cmd + [str(RESOURCES / "coatwise.rc"), "-O", "res", "-o", out], check=True)
+            entries = res_entries(pathlib.Path(out).read_bytes())
+        manifest_size = (RESOURCES / "coatwise.manifest").stat().st_size
+        self.assertEqual(sorted(entries, key=str), sorted([
+            (3, 1, 2216),             # RT_ICON 1: the one image
+            (14, "MAINICON", 20),     # RT_GROUP_ICON: 6-byte header + one 14-byte entry
+            (24, 1, manifest_size),   # RT_MANIFEST 1
+        ], key=str))
+
+
+class LinuxIntegration(unittest.TestCase):
+    def test_desktop_entry(self):
+        entries = list(RESOURCES.glob("*.desktop"))
+        self.assertEqual(len(entries), 1)
+        text = entries[0].read_text(encoding="utf-8")
+        for line in ("Type=Application", "Name=Coatwise", "Exec=coatwise", "Icon=coatwise"):
+            self.assertRegex(text, "(?m)^%s$" % re.escape(line))
+        self.assertRegex(text, r"(?m)^Comment\[ru\]=.*[а-яА-Я]")
+        metainfo = RESOURCES / (entries[0].stem + ".metainfo.xml")
+        root = ET.parse(metainfo).getroot()
+        self.assertEqual(root.findtext("id"), entries[0].stem)
+        self.assertEqual(root.findtext("launchable"), entries[0].name)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        RESOURCES = pathlib.Path(sys.argv.pop(1)).resolve()
+    unittest.main(verbosity=2)

@@ -40,5 +40,9 @@ endif()
 # The hicolor theme directories the icons go into.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 
-set(CPACK_GENERATOR DEB)
+if(UNIX AND NOT APPLE)
+  set(CPACK_GENERATOR DEB)
+else()
+  set(CPACK_GENERATOR ZIP)
+endif()
 include(CPack)

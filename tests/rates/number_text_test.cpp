@@ -135,7 +135,7 @@ TEST(ParseNumber, ShortDecimalsAreCorrectlyRounded) {
         std::string text = digits.substr(0, digits.size() - fraction);
         if (fraction > 0) text += "." + digits.substr(digits.size() - fraction);
         text += "e" + std::to_string(exponent);
-        if (random() % 2) text = "-" + text;
+        if (random() % 2) text.insert(0, 1, '-');
         ASSERT_EQ(parseNumber(text, {'.', ','}), exactDecimal(text)) << text;
     }
 }
@@ -197,10 +197,11 @@ TEST(FormatNumber, FifteenDigitDecimalsComeBack) {
         for (int i = 1; i < 15; ++i) digits += static_cast<char>('0' + random() % 10);
         while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
         const int exponent = static_cast<int>(random() % 9860) - 4930;
-        std::string input = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+        std::string input = digits;
+        input.insert(1, ".").append("e").append(std::to_string(exponent));
         std::string expected = digits.substr(0, 1);
-        if (digits.size() > 1) expected += "," + digits.substr(1);
-        expected += "E" + std::to_string(exponent);
+        if (digits.size() > 1) expected.append(",").append(digits, 1);
+        expected.append("E").append(std::to_string(exponent));
         const std::string text = formatNumber(exactDecimal(input), russian);
         if (exponent >= 15 || exponent <= -6) {
             ASSERT_EQ(text, expected) << input;

@@ -10,6 +10,7 @@ coatwise_packages=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils locales fonts-dejavu-core
+    python3 binutils-mingw-w64-x86-64
 )
 
 # Runs a command as root: directly when we are root, through sudo otherwise.

@@ -1,0 +1,260 @@
+// Drives whole programs under a private Xvfb from the outside, the way a user
+// does: real processes, real X input through XTEST, the window manager's close
+// request, screenshots. No Qt in here, so a test cannot reach into the program
+// it drives.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace coatwise::e2e {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+// Name/value pairs set in a child's environment on top of the parent's.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Where a child's standard output or error goes.
+enum class Output { capture, discard, inherit };
+
+struct ExitStatus {
+    int code = -1;   // exit code when the child exited, -1 when a signal ended it
+    int signal = 0;  // the signal that ended it, 0 when it exited
+    long max_rss_kib = 0;  // peak resident set size, from wait4()
+    bool exited() const { return signal == 0; }
+};
+
+// A child process. Ending it (destructor) kills it with SIGKILL and reaps it
+// if it is still running, so a failing test leaves nothing behind.
+class Process {
+public:
+    struct Options {
+        Environment environment;  // added to (or replacing) the parent's
+        Output out = Output::capture;
+        Output err = Output::capture;
+    };
+
+    // Throws std::runtime_error when the program cannot be started.
+    static Process start(const std::string& program, const std::vector<std::string>& args,
+                         const Options& options);
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return !status_; }
+
+    // Waits for the child to end, reading its captured output meanwhile so a
+    // chatty child cannot block on a full pipe. nullopt when it is still
+    // running after the timeout.
+    std::optional<ExitStatus> wait(Milliseconds timeout);
+
+    void signal(int sig);
+    // SIGKILL and reap.
+    ExitStatus kill();
+
+    // Everything read so far (all of it once wait() has returned a status).
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+    // Reads whatever captured output is ready, without blocking; needed only
+    // by callers that need the output before the child ends.
+    void drain();
+
+private:
+    Process() = default;
+    void release();
+    void close_fds();
+    bool reap(int options);
+
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::string out_;
+    std::string err_;
+    std::optional<ExitStatus> status_;
+};
+
+struct Geometry {
+    int x = 0, y = 0;  // client area's top-left corner, relative to the root window
+    int width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+struct WindowInfo {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    std::string title;
+    Geometry geometry;
+    bool override_redirect = false;  // pop-ups, menus, tool tips
+    xcb_window_t transient_for = XCB_WINDOW_NONE;  // set on dialogs
+};
+
+// 0xRRGGBB pixels, row by row.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::size_t distinct_colours() const;
+    std::uint32_t most_common_colour() const;
+    // Share of pixels that differ from `background`, 0..1.
+    double fraction_not(std::uint32_t background) const;
+    // Throws std::runtime_error when the file cannot be written.
+    void write_png(const std::string& path) const;
+};
+
+// Keysyms the tests use; any X keysym works.
+namespace keysym {
+inline constexpr std::uint32_t BackSpace = 0xff08;
+inline constexpr std::uint32_t Tab = 0xff09;
+inline constexpr std::uint32_t Return = 0xff0d;
+inline constexpr std::uint32_t Escape = 0xff1b;
+inline constexpr std::uint32_t Down = 0xff54;
+inline constexpr std::uint32_t Up = 0xff52;
+inline constexpr std::uint32_t Shift_L = 0xffe1;
+inline constexpr std::uint32_t Control_L = 0xffe3;
+inline constexpr std::uint32_t Alt_L = 0xffe9;
+inline constexpr std::uint32_t comma = 0x002c;
+}  // namespace keysym
+
+// A private Xvfb (a free display number chosen by the server itself) and one
+// connection to it. There is no window manager: top-level windows are the
+// root's children and sit where the program puts them.
+class XSession {
+public:
+    // The Xvfb executable, or nullopt when it is not installed (tests skip).
+    static std::optional<std::string> find_xvfb();
+
+    // Starts Xvfb and connects; throws std::runtime_error on failure.
+    explicit XSession(int screen_width = 1280, int screen_height = 1024);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    xcb_connection_t* connection() const { return conn_; }
+    xcb_window_t root() const { return root_; }
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+
+    // DISPLAY for this server and the xcb platform plugin.
+    Environment child_environment() const;
+    // Starts a program on this display; `extra` goes on top of child_environment().
+    Process start(const std::string& program, const std::vector<std::string>& args = {},
+                  const Environment& extra = {}, Output out = Output::capture,
+                  Output err = Output::capture) const;
+
+    // --- windows -------------------------------------------------------------
+    // Mapped top-level windows, dialogs and pop-ups included, in stacking order
+    // (bottom first).
+    std::vector<WindowInfo> top_level_windows();
+    // Waits for a mapped top-level window with exactly this title
+    // (_NET_WM_NAME, else WM_NAME), woken by the server's structure and
+    // property events.
+    std::optional<WindowInfo> wait_for_window(std::string_view title, Milliseconds timeout);
+    // Waits until no mapped top-level window has this title.
+    bool wait_for_no_window(std::string_view title, Milliseconds timeout);
+    // Waits until the window is unmapped or destroyed.
+    bool wait_for_window_gone(xcb_window_t window, Milliseconds timeout);
+    std::string title(xcb_window_t window);
+    // nullopt when the window no longer exists.
+    std::optional<Geometry> geometry(xcb_window_t window);
+
+    // Waits for the next MapNotify of a top-level, non-override-redirect
+    // window. Events that arrived before the call count, so a caller timing a
+    // start-up calls discard_events() before starting the process.
+    struct Mapped {
+        xcb_window_t window;
+        std::chrono::steady_clock::time_point when;
+    };
+    std::optional<Mapped> wait_for_map(Milliseconds timeout);
+    void discard_events();
+
+    // The window manager's close request: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    void request_close(xcb_window_t window);
+    // Gives the window the keyboard focus, as a click-to-focus window manager
+    // does when the user clicks it. Without a window manager nobody else does.
+    void focus(xcb_window_t window);
+
+    // --- input through XTEST; each call is flushed and round-tripped --------
+    // Points are in the window's client coordinates.
+    void move_pointer(xcb_window_t window, int x, int y);
+    void press_button(int button = 1);
+    void release_button(int button = 1);
+    void click(xcb_window_t window, int x, int y, int button = 1);
+    void press_key(std::uint32_t keysym);
+    void release_key(std::uint32_t keysym);
+    // Press and release, with Shift held when the keysym needs it.
+    void key(std::uint32_t keysym);
+    // Press and release keys while holding modifier keysyms, e.g. Alt_L + F4.
+    void key(std::uint32_t keysym, const std::vector<std::uint32_t>& modifiers);
+    // Printable ASCII only.
+    void type(std::string_view text);
+
+    // --- pixels ---------------------------------------------------------------
+    Image screenshot(xcb_window_t window);
+    // Retakes the screenshot until `accept` likes it (the program paints
+    // after it maps). nullopt on timeout.
+    template <class Predicate>
+    std::optional<Image> wait_for_image(xcb_window_t window, Predicate accept, Milliseconds timeout);
+
+    // Round trip: everything sent so far has been processed by the server.
+    void sync();
+
+private:
+    xcb_atom_t atom(const char* name);
+    std::string string_property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    std::optional<WindowInfo> info(xcb_window_t window);
+    void watch(xcb_window_t window);
+    // Waits for any event up to `deadline`; false on timeout.
+    bool wait_event(std::chrono::steady_clock::time_point deadline);
+    void handle(xcb_generic_event_t* event);
+    struct KeyCode {
+        std::uint8_t code;
+        bool shift;
+    };
+    KeyCode keycode(std::uint32_t keysym);
+    void fake(std::uint8_t type, std::uint8_t detail, int root_x = 0, int root_y = 0);
+
+    std::optional<Process> server_;
+    std::string display_;
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    int screen_width_ = 0, screen_height_ = 0;
+    std::vector<Mapped> maps_;  // MapNotify seen and not yet taken by wait_for_map
+    std::vector<xcb_keysym_t> keymap_;
+    int min_keycode_ = 0, keysyms_per_keycode_ = 0;
+};
+
+template <class Predicate>
+std::optional<Image> XSession::wait_for_image(xcb_window_t window, Predicate accept, Milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Image image = screenshot(window);
+        if (accept(image))
+            return image;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        // Painting sends no event to other clients; a short pause between
+        // grabs is the cheapest way to watch it.
+        wait_event(std::min(deadline, std::chrono::steady_clock::now() + 20ms));
+    }
+}
+
+}  // namespace coatwise::e2e

@@ -37,7 +37,7 @@ TEST(Process, PassesEnvironmentOnTopOfParents)
 
 TEST(Process, ReportsAChildThatOutlivesTheTimeoutAndKillsIt)
 {
-    Process p = Process::start("/bin/sh", {"-c", "exec sleep 60"}, {});
+    Process p = Process::start("/bin/sleep", {"60"}, {});
     EXPECT_FALSE(p.wait(50ms));
     EXPECT_TRUE(p.running());
     const ExitStatus status = p.kill();

@@ -1,0 +1,196 @@
+#include "toolkit/hints.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
+
+#include "support.h"
+
+namespace toolkit_test {
+namespace {
+
+class HintText : public FormTest {
+protected:
+    toolkit::Hints& hints() { return app().hints(); }
+    int showHintCalls() const { return static_cast<int>(form->events.count("ShowHint")); }
+};
+
+TEST_F(HintText, FollowsTheControlUnderThePointer) {
+    const struct {
+        const char* where;
+        QWidget* target;
+        QString hint;
+    } steps[] = {
+        {"selector field", form->ComboBox1->lineEdit(), " Field one"},
+        {"group background", form->GroupBox1, ""},
+        {"second selector, long part", form->ComboBox2, "Long two"},
+        {"result field", form->PBEdit1, " Result one"},
+        {"status bar", form->StatusBar1, ""},
+        {"selector button", form->ComboBox1, " Field one"},
+        {"label", form->Label2, ""},
+    };
+    for (const auto& step : steps) {
+        mouse.move(step.target, {3, 3});
+        EXPECT_EQ(app().hint(), step.hint) << step.where;
+        EXPECT_EQ(form->StatusBar1->SimpleText(), step.hint.isEmpty() ? kInstruction : step.hint)
+            << step.where;
+        EXPECT_TRUE(form->StatusBar1->SimplePanel()) << step.where;
+    }
+    EXPECT_EQ(hints().mouseControl(), form->Label2);
+}
+
+TEST_F(HintText, ListenersRunOnlyWhenTheTextChanges) {
+    mouse.move(form.get(), {5, 5});
+    mouse.move(form->Label1);  // background to a label: both without a hint
+    EXPECT_EQ(showHintCalls(), 0);
+    EXPECT_FALSE(form->StatusBar1->SimplePanel());
+    for (int x = 2; x < 40; x += 6) mouse.move(form->ComboBox1->lineEdit(), {x, 4});
+    mouse.move(form->ComboBox1, Mouse::buttonOf(form->ComboBox1));  // same control, other part
+    EXPECT_EQ(showHintCalls(), 1);
+}
+
+TEST_F(HintText, ListenersAreCalledLastRegisteredFirst) {
+    QStringList order;
+    const int first = app().addHintListener([&] { order << "first"; });
+    const int second = app().addHintListener([&] { order << "second"; });
+    mouse.move(form->PBEdit1);
+    app().removeHintListener(second);
+    mouse.move(form.get(), {5, 5});
+    app().removeHintListener(first);
+    EXPECT_EQ(order, QStringList({"second", "first", "first"}));
+}
+
+TEST_F(HintText, LeavingTheWindowClearsIt) {
+    mouse.move(form->PBEdit1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form->windowHandle(), &leave);
+    EXPECT_EQ(app().hint(), "");
+    EXPECT_EQ(form->StatusBar1->SimpleText(), kInstruction);
+    EXPECT_TRUE(form->StatusBar1->SimplePanel());
+}
+
+TEST_F(HintText, StaysWhileAListIsOpen) {
+    mouse.move(form->ComboBox1);
+    form->ComboBox1->showPopup();
+    mouse.move(form->PBEdit1);
+    EXPECT_EQ(app().hint(), " Field one");
+}
+
+TEST_F(HintText, ThePressedControlKeepsTheMouseWhileTheButtonIsHeld) {
+    mouse.press(form->PBEdit1, {4, 4});
+    mouse.move(form->GroupBox1, {4, 4});
+    EXPECT_EQ(app().hint(), " Result one");
+    mouse.release(form->GroupBox1, {4, 4});
+    EXPECT_EQ(app().hint(), "");
+}
+
+TEST_F(HintText, PlainWidgetsTakePartThroughDynamicProperties) {
+    auto* plain = new QWidget(form->GroupBox1);
+    plain->setGeometry(150, 20, 20, 20);
+    plain->show();
+    toolkit::setHint(plain, "Plain|Plain long");
+    mouse.move(plain);
+    EXPECT_EQ(app().hint(), "Plain long");
+    EXPECT_EQ(plain->accessibleDescription(), "Plain");
+    plain->setProperty("parentShowHint", false);  // and showHint unset: hints off
+    mouse.move(form->PBEdit1);
+    mouse.move(plain);
+    EXPECT_EQ(app().hint(), "");  // the group (hints on, no hint) is the hint control
+}
+
+TEST_F(HintText, QtToolTipsAndStatusTipsDoNotShow) {
+    form->PBEdit1->setToolTip("Qt tooltip");
+    const QPoint at = form->PBEdit1->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, form->PBEdit1->mapToGlobal(at));
+    QCoreApplication::sendEvent(form->PBEdit1, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(HintText, ApplicationPropertiesLeavesTheListenersWhenDestroyed) {
+    int calls = 0;
+    auto* props = new toolkit::ApplicationProperties(form.get());
+    QObject::connect(props, &toolkit::ApplicationProperties::hint, [&] { ++calls; });
+    mouse.move(form->PBEdit1);
+    delete props;
+    mouse.move(form.get(), {5, 5});
+    EXPECT_EQ(calls, 1);
+}
+
+class PopupHint : public HintText {};
+
+TEST_F(PopupHint, ShowsAfterRestAndStaysForItsTime) {
+    mouse.move(form->ComboBox1->lineEdit(), {4, 4});
+    EXPECT_TRUE(hints().showTimer().isActive());
+    EXPECT_EQ(hints().showTimer().interval(), 500);
+    EXPECT_FALSE(hints().popupVisible());
+    hints().expireShowTimer();
+    EXPECT_TRUE(hints().popupVisible());
+    EXPECT_EQ(hints().popupText(), " Field one");
+    EXPECT_EQ(hints().hideTimer().interval(), 2500 + 200 * 10);
+    EXPECT_EQ(toolkit::Hints::hidePauseFor(" Поле"), 2500 + 200 * 9);
+}
+
+TEST_F(PopupHint, DoesNotComeBackAfterTimingOutUntilThePointerLeaves) {
+    mouse.move(form->PBEdit1, {4, 4});
+    hints().expireShowTimer();
+    hints().expireHideTimer();
+    EXPECT_FALSE(hints().popupVisible());
+    mouse.move(form->PBEdit1, {8, 4});
+    EXPECT_FALSE(hints().showTimer().isActive());
+    mouse.move(form->GroupBox1, {4, 4});
+    mouse.move(form->PBEdit1, {4, 4});
+    EXPECT_TRUE(hints().showTimer().isActive());
+}
+
+TEST_F(PopupHint, AnotherControlsHintReplacesItAtOnce) {
+    mouse.move(form->ComboBox2, {4, 4});
+    hints().expireShowTimer();
+    EXPECT_EQ(hints().popupText(), "Short two");  // the part before "|"
+    mouse.move(form->PBEdit1, {4, 4});
+    EXPECT_EQ(hints().popupText(), " Result one");
+    mouse.move(form->GroupBox1, {4, 4});
+    EXPECT_FALSE(hints().popupVisible());
+    EXPECT_FALSE(hints().showTimer().isActive());
+}
+
+TEST_F(PopupHint, AnyButtonKeyOrWheelHidesIt) {
+    const std::function<void()> actions[] = {
+        [&] {
+            mouse.click(form->PBEdit1, {4, 4});
+        },
+        [&] { QTest::keyClick(form->windowHandle(), Qt::Key_Shift); },
+        [&] { mouse.wheel(form->PBEdit1); },
+    };
+    for (const auto& action : actions) {
+        mouse.move(form->PBEdit1, {6, 6});
+        mouse.move(form->PBEdit1, {4, 4});
+        hints().expireShowTimer();
+        ASSERT_TRUE(hints().popupVisible());
+        action();
+        EXPECT_FALSE(hints().popupVisible());
+        EXPECT_FALSE(hints().hideTimer().isActive());
+    }
+}
+
+TEST_F(PopupHint, NoneWhileAButtonIsHeld) {
+    mouse.press(form->PBEdit1, {4, 4});
+    mouse.move(form->PBEdit1, {6, 4});
+    EXPECT_FALSE(hints().showTimer().isActive());
+    hints().expireShowTimer();
+    EXPECT_FALSE(hints().popupVisible());
+    mouse.release(form->PBEdit1, {6, 4});
+}
+
+TEST_F(PopupHint, NoneForControlsWithHintsOff) {
+    form->PBEdit1->setShowHint(false);
+    mouse.move(form->PBEdit1, {4, 4});
+    EXPECT_FALSE(hints().showTimer().isActive());
+    EXPECT_EQ(app().hint(), "");  // its hint control is the group, which has none
+}
+
+}  // namespace
+}  // namespace toolkit_test

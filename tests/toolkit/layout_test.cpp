@@ -1,0 +1,131 @@
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+#include "support.h"
+
+namespace toolkit_test {
+namespace {
+
+using LayoutTest = FormTest;
+
+TEST_F(LayoutTest, RootIsTheFormAndHandlersAreBoundByName) {
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->className(), "TLayoutForm");
+    EXPECT_EQ(form->windowTitle(), "  Layout test");
+    EXPECT_EQ(form->size(), QSize(320, 220));
+    EXPECT_EQ(startEvents, QStringList({"FormCreate", "FormShow"}));
+    emit form->ComboBox2->click();
+    EXPECT_EQ(form->events, QStringList({"ComboBox2Click 1/70"}));
+}
+
+TEST_F(LayoutTest, CentresItselfOnTheScreenWhenFirstShown) {
+    EXPECT_EQ(form->frameGeometry().center(), form->screen()->geometry().center());
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+TEST_F(LayoutTest, FontsTakeTheirPixelHeightsAndPassThemToChildren) {
+    EXPECT_EQ(form->Label1->font().pixelSize(), 15);
+    EXPECT_EQ(form->GroupBox1->font().pixelSize(), 13);
+    EXPECT_EQ(form->Label2->font().pixelSize(), 13);
+    EXPECT_EQ(form->ComboBox1->font().pixelSize(), 13);
+    EXPECT_EQ(form->Label3->font().pixelSize(), 11);
+    EXPECT_NE(form->StatusBar1->font().pixelSize(), 13);
+}
+
+TEST_F(LayoutTest, LabelsKeepTheirCornerAndFitTheirText) {
+    EXPECT_EQ(form->Label1->pos(), QPoint(80, 4));
+    EXPECT_EQ(form->Label1->size(), form->Label1->sizeHint());
+    EXPECT_GT(form->Label1->width(), 10);
+    const QSize before = form->Label2->size();
+    form->Label2->setText("Dk, longer text");
+    EXPECT_GT(form->Label2->width(), before.width());
+    EXPECT_EQ(form->Label2->pos(), QPoint(11, 24));
+    EXPECT_FALSE(form->Label2->wordWrap());
+    EXPECT_FALSE(form->Label2->autoFillBackground());
+}
+
+TEST_F(LayoutTest, GroupBoxChildrenStandAtTheirClientPositionPlusTheOffset) {
+    EXPECT_EQ(form->GroupBox1->clientPosOf(form->ComboBox1), QPoint(18, 32));
+    EXPECT_EQ(form->ComboBox1->pos(), QPoint(20, 48));
+    EXPECT_EQ(form->GroupBox1->clientArea(), QRect(2, 16, 296, 70));
+    EXPECT_EQ(form->GroupBox1->title(), " Box one ");
+    EXPECT_EQ(form->GroupBox1->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(LayoutTest, SelectorsAreEditableListsWithoutCompletionOrInsertion) {
+    toolkit::ComboBox* combo = form->ComboBox1;
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->completer(), nullptr);
+    EXPECT_EQ(combo->insertPolicy(), QComboBox::NoInsert);
+    EXPECT_EQ(combo->count(), 10);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentText(), "1");
+    EXPECT_EQ(combo->maxVisibleItems(), 8);
+    EXPECT_EQ(combo->view()->sizeHintForRow(0), 16);
+    EXPECT_EQ(combo->hint(), " Field one");
+    EXPECT_TRUE(combo->showHint());
+    EXPECT_FALSE(combo->parentShowHint());
+    EXPECT_EQ(form->ComboBox2->hint(), "Short two|Long two");
+    EXPECT_TRUE(form->ComboBox2->parentShowHint());
+}
+
+TEST_F(LayoutTest, FocusSelectsTheWholeTextAndTypingKeepsAnyText) {
+    form->ComboBox1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), "1");
+    QTest::keyClicks(form->ComboBox1, "2,5 and more");
+    EXPECT_EQ(form->ComboBox1->currentText(), "2,5 and more");
+    QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+    EXPECT_EQ(form->ComboBox1->count(), 10);
+    EXPECT_EQ(form->ComboBox1->currentText(), "2,5 and more");
+
+    form->PBEdit1->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(form->PBEdit1->selectedText(), "12");
+    QTest::keyClicks(form->PBEdit1, "99");
+    QTest::keyClick(form->PBEdit1, Qt::Key_Delete);
+    EXPECT_EQ(form->PBEdit1->text(), "12");
+    EXPECT_TRUE(form->PBEdit1->isReadOnly());
+}
+
+TEST_F(LayoutTest, ApplicationPropertiesIsNeverUnderThePointer) {
+    auto* props = form->ApplicationProperties1;
+    EXPECT_FALSE(props->isVisible());
+    EXPECT_EQ(props->size(), QSize(0, 0));
+    EXPECT_NE(form->childAt(0, 0), props);
+    props->show();
+    EXPECT_FALSE(props->isVisible());
+}
+
+TEST(FormLayout, MissingLayoutIsAnErrorWhenLayoutsAreRequired) {
+    TNoLayoutForm form;
+    try {
+        form.build();
+        FAIL() << "no error";
+    } catch (const toolkit::EResNotFound& error) {
+        EXPECT_STREQ(error.what(),
+                     "Form resource TNoLayoutForm not found. For resourceless forms CreateNew "
+                     "constructor must be used. See the global variable "
+                     "RequireDerivedFormResource.");
+    }
+}
+
+TEST(FormLayout, MissingLayoutGivesAnEmptyFormWhenNotRequired) {
+    app().RequireDerivedFormResource = false;
+    TNoLayoutForm form;
+    int created = 0;
+    QObject::connect(&form, &toolkit::Form::created, [&] { ++created; });
+    form.build();
+    app().RequireDerivedFormResource = true;
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(form.children().isEmpty());
+}
+
+TEST(FormLayout, MissingComponentIsNamed) {
+    TNoLayoutForm form;
+    EXPECT_THROW(form.component<toolkit::Label>("Label9"), std::logic_error);
+}
+
+}  // namespace
+}  // namespace toolkit_test

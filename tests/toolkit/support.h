@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "toolkit/application.h"
+#include "toolkit/application_properties.h"
+#include "toolkit/combo_box.h"
+#include "toolkit/error_report.h"
+#include "toolkit/form.h"
+#include "toolkit/group_box.h"
+#include "toolkit/label.h"
+#include "toolkit/read_only_edit.h"
+#include "toolkit/status_bar.h"
+
+// Readable failure messages for Qt strings (found by argument-dependent lookup).
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace toolkit_test {
+
+inline const QString kInstruction = QStringLiteral(" Choose the values, then click a selector");
+
+// Built from forms/TLayoutForm.ui; its handlers write what they saw to `events`.
+class TLayoutForm : public toolkit::Form {
+    Q_OBJECT
+public:
+    toolkit::Label* Label1 = nullptr;
+    toolkit::Label* Label2 = nullptr;
+    toolkit::Label* Label3 = nullptr;
+    toolkit::GroupBox* GroupBox1 = nullptr;
+    toolkit::ComboBox* ComboBox1 = nullptr;
+    toolkit::ComboBox* ComboBox2 = nullptr;
+    toolkit::ReadOnlyEdit* PBEdit1 = nullptr;
+    toolkit::StatusBar* StatusBar1 = nullptr;
+    toolkit::ApplicationProperties* ApplicationProperties1 = nullptr;
+
+    QStringList events;
+    std::function<void()> onComboBox2Click;  // runs after the event is recorded; may throw
+
+public slots:
+    void FormCreate() { events << "FormCreate"; }
+    void FormShow() { events << "FormShow"; }
+    void ComboBox1Click() { events << "ComboBox1Click " + texts(); }
+    void ComboBox2Click();
+    void ComboBox1Change() { events << "ComboBox1Change " + ComboBox1->currentText(); }
+    void ComboBox1Select() { events << "ComboBox1Select"; }
+    void ShowHint();
+
+protected:
+    void bindComponents() override;
+
+private:
+    QString texts() const { return ComboBox1->currentText() + "/" + ComboBox2->currentText(); }
+};
+
+// A form class that has no stored layout.
+class TNoLayoutForm : public toolkit::Form {
+    Q_OBJECT
+};
+
+// Drives the pointer the way the window system does (through the QWindow), with
+// its own clock for the events' timestamps, so that repeated presses can be
+// timed without waiting.
+class Mouse {
+public:
+    static QPoint fieldOf(const toolkit::ComboBox* combo);
+    static QPoint buttonOf(const toolkit::ComboBox* combo);
+
+    void move(QWidget* target, QPoint pos);
+    void move(QWidget* target) { move(target, target->rect().center()); }
+    void press(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void release(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void click(QWidget* target, QPoint pos) {
+        press(target, pos);
+        release(target, pos);
+    }
+    void wheel(QWidget* target);
+    void wait(int ms) { clock_ += static_cast<ulong>(ms); }
+
+private:
+    void send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button);
+
+    static inline ulong clock_ = 1'000'000;
+    Qt::MouseButtons held_;
+};
+
+toolkit::Application& app();
+
+// Answers the next error dialog with `answer` once it is open (checked by a
+// zero-interval timer from inside the dialog's own loop, nothing waits).
+void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer);
+
+// A shown TLayoutForm; the pointer is left over the form's background afterwards
+// so that every test starts with an empty hint text.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TLayoutForm> form;
+    QStringList startEvents;  // what the handlers saw while the form was built and shown
+    Mouse mouse;
+};
+
+}  // namespace toolkit_test

@@ -1,0 +1,131 @@
+#pragma once
+
+// The application object: title, start-up settings, forms, the message loop,
+// hints, and the report of every error that leaves an event handler.
+//
+// Every event goes through notify(): exceptions are caught there and passed to
+// HandleException, so Qt never sees one. Signals that Qt emits into our handlers
+// (text change, selection, show) are wrapped by guarded(), which hands the
+// exception to the notify() that dispatched the event.
+//
+// Command line: "--debug-log=FILE" appends each reported error's class, message
+// and a stack trace to FILE. Nothing is written without it.
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+class ClickTracker;
+class Hints;
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    static constexpr int kAbnormalExitCode = 217;
+
+    Application(int& argc, char** argv);
+    ~Application() override;
+    static Application* instance();
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title) { title_ = title; }
+
+    // A form class without a stored layout is an error (EResNotFound), not an empty form.
+    bool RequireDerivedFormResource = false;
+    // Errors that leave handlers are reported; switched off, they propagate.
+    bool CaptureExceptions = true;
+
+    void initialize(const QIcon& icon);
+    bool initialized() const { return initialized_; }
+
+    // Constructs F and builds it from ":/forms/<F's class name>.ui". The first
+    // form created is the main form; closing it terminates the application.
+    // The application owns the forms.
+    template <class F>
+    F* createForm();
+    Form* mainForm() const { return mainForm_; }
+
+    int run();  // shows the main form, runs the message loop, returns the exit code
+    void terminate();
+    bool terminated() const { return terminated_; }
+
+    // Reports `error` (dialog unless silenced or not initialised), returns after
+    // OK; Cancel exits with 0; a second error during a report exits with 217.
+    void HandleException(const std::exception& error);
+    // For an error that escapes start-up: reports it, returns the exit code 217.
+    [[nodiscard]] int reportStartupError(const std::exception& error);
+
+    // The current hint text and its listeners (called last registered first,
+    // only when the text changes).
+    QString hint() const;
+    int addHintListener(std::function<void()> listener);
+    void removeHintListener(int id);
+    Hints& hints() { return *hints_; }
+
+    QString debugLogPath() const { return debugLogPath_; }
+
+    // Runs a handler from inside Qt's own code: an exception is held and raised
+    // again in the notify() that is dispatching the current event.
+    template <class F>
+    static void guarded(F&& handler);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+signals:
+    // The user's regional settings (number separators among them) have changed.
+    void regionalSettingsChanged();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void adoptForm(Form* form);
+    bool dispatch(QObject* receiver, QEvent* event);
+    bool holdException(std::exception_ptr error);
+    void cancelMouseMode();
+    void writeDebugLog(const std::exception& error);
+
+    QString title_;
+    bool initialized_ = false;
+    bool terminated_ = false;
+    bool handling_ = false;
+    bool noMoreMessages_ = false;
+    int dispatchDepth_ = 0;
+    std::exception_ptr held_;
+    QString debugLogPath_;
+    std::unique_ptr<Hints> hints_;
+    std::unique_ptr<ClickTracker> clicks_;
+    std::vector<QPointer<Form>> forms_;
+    QPointer<Form> mainForm_;
+};
+
+template <class F>
+F* Application::createForm() {
+    static_assert(std::is_base_of_v<Form, F>, "forms derive from toolkit::Form");
+    auto form = std::make_unique<F>();
+    form->build();
+    F* raw = form.release();
+    adoptForm(raw);
+    return raw;
+}
+
+template <class F>
+void Application::guarded(F&& handler) {
+    try {
+        handler();
+    } catch (...) {
+        Application* app = instance();
+        if (!app || !app->holdException(std::current_exception())) throw;
+    }
+}
+
+}  // namespace toolkit

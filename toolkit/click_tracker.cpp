@@ -1,0 +1,77 @@
+#include "toolkit/click_tracker.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWindow>
+#include <cmath>
+
+#include "toolkit/combo_box.h"
+
+namespace toolkit {
+
+QWidget* widgetOfWindow(QWindow* window) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows)
+        if (widget->windowHandle() == window) return widget;
+    return nullptr;
+}
+
+QWidget* widgetAtInWindow(QWindow* window, QPoint pos) {
+    QWidget* top = widgetOfWindow(window);
+    if (!top) return nullptr;
+    QWidget* child = top->childAt(pos);
+    return child ? child : top;
+}
+
+namespace {
+
+bool pointerOver(const ComboBox* combo, QPointF globalPos) {
+    if (!combo->isVisible()) return false;
+    const QPoint pos = globalPos.toPoint();
+    // The open list may lie over the selector; the pointer is then on the list.
+    if (const QWidget* popup = QApplication::activePopupWidget())
+        if (popup->frameGeometry().contains(pos)) return false;
+    return combo->rect().contains(combo->mapFromGlobal(pos));
+}
+
+}  // namespace
+
+ComboBox* ClickTracker::observe(QWindow* window, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return nullptr;
+    // Qt also sends a double-click event after the press it came from; the press
+    // alone is counted.
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress) {
+        // A press while a list is open belongs to the list (or closes it): it is
+        // no press on a selector.
+        QWidget* part = QApplication::activePopupWidget()
+                            ? nullptr
+                            : widgetAtInWindow(window, mouse->position().toPoint());
+        press(part, mouse->globalPosition(), mouse->timestamp(), mouse->button());
+        return nullptr;
+    }
+    if (mouse->button() != Qt::LeftButton || !armed_) return nullptr;
+    ComboBox* combo = armed_;
+    armed_ = nullptr;
+    return pointerOver(combo, mouse->globalPosition()) ? combo : nullptr;
+}
+
+void ClickTracker::press(QWidget* part, QPointF globalPos, quint64 timestamp,
+                         Qt::MouseButton button) {
+    const auto interval =
+        static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool repeated = count_ > 0 && part && part == lastPart_ && button == lastButton_ &&
+                          timestamp >= lastTime_ && timestamp - lastTime_ <= interval &&
+                          std::abs(globalPos.x() - lastPos_.x()) <= kRepeatDistance &&
+                          std::abs(globalPos.y() - lastPos_.y()) <= kRepeatDistance;
+    count_ = repeated && count_ < 4 ? count_ + 1 : 1;
+    lastPart_ = part;
+    lastPos_ = globalPos;
+    lastTime_ = timestamp;
+    lastButton_ = button;
+    if (button == Qt::LeftButton) armed_ = count_ == 1 ? ComboBox::owning(part) : nullptr;
+}
+
+}  // namespace toolkit

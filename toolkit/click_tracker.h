@@ -1,0 +1,48 @@
+#pragma once
+
+// Decides from a window's mouse events when a ComboBox raises click().
+//
+// A left press is repeated when it falls on the same window part as the previous
+// press (the text field, or the rest of the selector), within the double-click
+// interval after it and within 3 px of it on both axes. A run of repeated presses
+// counts 2, 3, 4; the next repeated one counts 1 again. Only a press counting 1
+// (a plain press) arms the click; the release over the same selector raises it,
+// a release elsewhere disarms it.
+
+#include <QPoint>
+#include <QPointer>
+
+class QEvent;
+class QWidget;
+class QWindow;
+
+namespace toolkit {
+
+class ComboBox;
+
+class ClickTracker {
+public:
+    static constexpr int kRepeatDistance = 3;
+
+    // Called with every event that reaches a window, before it is dispatched.
+    // Returns the selector whose click() is due once the event has been dispatched.
+    ComboBox* observe(QWindow* window, QEvent* event);
+
+    int lastPressCount() const { return count_; }
+
+private:
+    void press(QWidget* part, QPointF globalPos, quint64 timestamp, Qt::MouseButton button);
+
+    QPointer<QWidget> lastPart_;
+    QPointF lastPos_;
+    quint64 lastTime_ = 0;
+    Qt::MouseButton lastButton_ = Qt::NoButton;
+    int count_ = 0;
+    QPointer<ComboBox> armed_;
+};
+
+// The widget of our program that shows `window`, and the widget under `pos` in it.
+QWidget* widgetOfWindow(QWindow* window);
+QWidget* widgetAtInWindow(QWindow* window, QPoint pos);
+
+}  // namespace toolkit

@@ -1,0 +1,55 @@
+#include "toolkit/combo_box.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <limits>
+
+#include "toolkit/application.h"
+
+namespace toolkit {
+
+namespace {
+
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), ComboBox::kListRowHeight};
+    }
+};
+
+}  // namespace
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
+    setEditable(true);
+    setCompleter(nullptr);
+    // Enter must not add the typed text to the list: the items are fixed.
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(kMaxListRows);
+    setItemDelegate(new FixedRowDelegate(this));
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    markAsPartOfControl(lineEdit());
+
+    // Handlers may throw; Qt's own frames must not see that (see Application::guarded).
+    connect(this, &QComboBox::editTextChanged, this,
+            [this] { Application::guarded([this] { emit change(); }); });
+    connect(this, &QComboBox::activated, this,
+            [this] { Application::guarded([this] { emit select(); }); });
+}
+
+ComboBox* ComboBox::owning(QWidget* widget) {
+    if (auto* combo = qobject_cast<ComboBox*>(widget)) return combo;
+    if (auto* combo = widget ? qobject_cast<ComboBox*>(widget->parentWidget()) : nullptr)
+        if (widget == combo->lineEdit()) return combo;
+    return nullptr;
+}
+
+void ComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    // Qt selects only on Tab; the whole text is selected however the focus came.
+    // A mouse press on the field places the cursor right after this anyway.
+    lineEdit()->selectAll();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,43 @@
+#pragma once
+
+// The editable drop-down selector.
+//
+// click():  a plain left press on the selector (text field or drop-down button)
+//           followed by the release over it; raised after the selector has
+//           handled both, so a press on the button has opened the list by then.
+//           Counted by ClickTracker from the window's mouse events; keyboard,
+//           typing, focus and picking from the list never raise it.
+// change(): the text changed (typing, pasting, picking an item).
+// select(): an item was chosen (list pick, arrow keys), after change().
+
+#include <QComboBox>
+
+#include "toolkit/hint_properties.h"
+
+namespace toolkit {
+
+class ComboBox : public QComboBox, public HintHolder {
+    Q_OBJECT
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
+    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
+    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+
+public:
+    static constexpr int kListRowHeight = 16;
+    static constexpr int kMaxListRows = 8;
+
+    explicit ComboBox(QWidget* parent = nullptr);
+
+    // The combo box that `widget` is a part of (itself or its text field), if any.
+    static ComboBox* owning(QWidget* widget);
+
+signals:
+    void click();
+    void change();
+    void select();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,86 @@
+#include "toolkit/form.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "toolkit/application.h"
+#include "toolkit/form_loader.h"
+
+namespace toolkit {
+
+EResNotFound::EResNotFound(const QString& className)
+    : std::runtime_error(QStringLiteral("Form resource %1 not found. For resourceless forms "
+                                        "CreateNew constructor must be used. See the global "
+                                        "variable RequireDerivedFormResource.")
+                             .arg(className)
+                             .toStdString()) {}
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), HintHolder(this) {}
+
+Form::~Form() {
+    // Components go in the reverse order of their creation, so that the
+    // application-properties component (created late) stops hint calls into the
+    // form before the controls those calls use are gone.
+    const QObjectList kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if ((*it)->parent() == this && (*it)->isWidgetType()) delete *it;
+}
+
+QString Form::className() const {
+    const QString name = QString::fromLatin1(metaObject()->className());
+    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+void Form::build() {
+    const QString name = className();
+    QFile file(FormLoader::resourcePath(name));
+    if (file.exists()) {
+        FormLoader(*this).load(file);
+    } else {
+        const Application* app = Application::instance();
+        if (app && app->RequireDerivedFormResource) throw EResNotFound(name);
+    }
+    bindComponents();
+    emit created();
+}
+
+void Form::setMaximizable(bool on) {
+    maximizable_ = on;
+    setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+    if (!on) {
+        setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    }
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // restored from minimised: not a new show
+    if (!shownBefore_ && position_ == QLatin1String("screenCenter")) {
+        if (const QScreen* where = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(where->geometry().center());
+            move(frame.topLeft());
+        }
+    }
+    shownBefore_ = true;
+    Application::guarded([this] { emit shown(); });
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    Application* app = Application::instance();
+    if (event->isAccepted() && app && app->mainForm() == this) app->terminate();
+}
+
+void Form::missingComponent(const QString& name) const {
+    throw std::logic_error(
+        QStringLiteral("%1 has no component %2").arg(className(), name).toStdString());
+}
+
+}  // namespace toolkit

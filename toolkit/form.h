@@ -1,0 +1,79 @@
+#pragma once
+
+// Base of every form. A form is built from its stored layout, the Qt Designer
+// file ":/forms/<ClassName>.ui" in the program's resources, where ClassName is
+// the most derived class's name without namespace (e.g. "TForm1"); see
+// form_loader.h for what the layout may hold.
+//
+// Properties a layout sets on its root widget:
+//   position    "screenCenter": centred on the screen when first shown;
+//               "designed" (default): where the layout or the platform puts it.
+//   maximizable false: the title bar has no (or a disabled) maximise button.
+//   hint, showHint, parentShowHint: as for every control.
+
+#include <QString>
+#include <QWidget>
+#include <stdexcept>
+
+#include "toolkit/hint_properties.h"
+
+namespace toolkit {
+
+// A form class with no stored layout while RequireDerivedFormResource is on.
+class EResNotFound : public std::runtime_error {
+public:
+    explicit EResNotFound(const QString& className);
+};
+
+class Form : public QWidget, public HintHolder {
+    Q_OBJECT
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
+    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
+    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    Q_PROPERTY(QString position READ position WRITE setPosition)
+    Q_PROPERTY(bool maximizable READ maximizable WRITE setMaximizable)
+
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    QString className() const;
+    // Loads the stored layout into this form, then bindComponents(), then created().
+    void build();
+
+    QString position() const { return position_; }
+    void setPosition(const QString& position) { position_ = position; }
+    bool maximizable() const { return maximizable_; }
+    void setMaximizable(bool on);
+
+    // The component of the layout called `name`; throws std::logic_error if missing.
+    template <class W>
+    W* component(const QString& name) const;
+
+signals:
+    void created();  // after the layout has been loaded and its events bound
+    void shown();    // each time the form is shown (not on restore from minimised)
+
+protected:
+    // Called once the layout's components exist: look them up here.
+    virtual void bindComponents() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    [[noreturn]] void missingComponent(const QString& name) const;
+
+    QString position_ = QStringLiteral("designed");
+    bool maximizable_ = true;
+    bool shownBefore_ = false;
+};
+
+template <class W>
+W* Form::component(const QString& name) const {
+    W* found = findChild<W*>(name);
+    if (!found) missingComponent(name);
+    return found;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,75 @@
+#include "toolkit/hint_properties.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace toolkit {
+
+namespace {
+constexpr char kPartProperty[] = "toolkitPartOfControl";
+}
+
+QString hintOf(const QObject* widget) {
+    return widget ? widget->property(kHintProperty).toString() : QString();
+}
+
+bool showHintOf(const QObject* widget) {
+    const QVariant value = widget ? widget->property(kShowHintProperty) : QVariant();
+    return value.isValid() && value.toBool();
+}
+
+bool parentShowHintOf(const QObject* widget) {
+    const QVariant value = widget ? widget->property(kParentShowHintProperty) : QVariant();
+    return !value.isValid() || value.toBool();
+}
+
+void setHint(QWidget* widget, const QString& hint) {
+    widget->setProperty(kHintProperty, hint);
+    // Our own pop-ups replace Qt's tooltips; screen readers still get the text.
+    widget->setAccessibleDescription(shortHint(hint));
+}
+
+bool hintsOn(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!parentShowHintOf(w) || w->isWindow() || !w->parentWidget()) return showHintOf(w);
+    }
+    return false;
+}
+
+QString shortHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString longHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+void markAsPartOfControl(QWidget* part) {
+    part->setProperty(kPartProperty, true);
+}
+
+QWidget* controlOf(QWidget* widget) {
+    while (widget && !widget->isWindow() && widget->property(kPartProperty).toBool())
+        widget = widget->parentWidget();
+    return widget;
+}
+
+void HintHolder::setHint(const QString& hint) {
+    hint_ = hint;
+    self_->setAccessibleDescription(shortHint(hint));
+}
+
+void HintHolder::setShowHint(bool on) {
+    // Choosing hints for a control is a decision of its own: it stops following
+    // the parent from then on.
+    showHint_ = on;
+    parentShowHint_ = false;
+}
+
+void HintHolder::setParentShowHint(bool on) {
+    parentShowHint_ = on;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,58 @@
+#pragma once
+
+// Every widget can carry a hint and a show-hints switch. The toolkit's controls
+// declare them as Qt properties (HintHolder); any other widget may carry the same
+// names as dynamic properties, so the hint search treats all widgets alike.
+
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace toolkit {
+
+inline constexpr char kHintProperty[] = "hint";
+inline constexpr char kShowHintProperty[] = "showHint";
+inline constexpr char kParentShowHintProperty[] = "parentShowHint";
+
+QString hintOf(const QObject* widget);
+bool showHintOf(const QObject* widget);        // false when not set
+bool parentShowHintOf(const QObject* widget);  // true when not set
+void setHint(QWidget* widget, const QString& hint);
+
+// Whether hints are on for the widget: taken from the parent while
+// parentShowHint holds, else the widget's own showHint. A window ends the chain.
+bool hintsOn(const QWidget* widget);
+
+// "short|long": the pop-up shows the short part, the status line the long one.
+QString shortHint(const QString& hint);
+QString longHint(const QString& hint);
+
+// Sub-widgets that a control builds for itself (the line edit of a combo box,
+// the labels of a status bar) are not controls of their own: the hint search and
+// the press counting look through them to the control that owns them.
+void markAsPartOfControl(QWidget* part);
+QWidget* controlOf(QWidget* widget);
+
+// Holds the three hint properties for a toolkit control; the control declares
+// them with Q_PROPERTY so that stored layouts can set them.
+class HintHolder {
+public:
+    QString hint() const { return hint_; }
+    void setHint(const QString& hint);
+    bool showHint() const { return showHint_; }
+    void setShowHint(bool on);  // also switches parentShowHint off
+    bool parentShowHint() const { return parentShowHint_; }
+    void setParentShowHint(bool on);
+
+protected:
+    explicit HintHolder(QWidget* self) : self_(self) {}
+
+private:
+    QWidget* self_;
+    QString hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+};
+
+}  // namespace toolkit

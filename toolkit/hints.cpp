@@ -1,0 +1,201 @@
+#include "toolkit/hints.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+
+#include "toolkit/click_tracker.h"
+#include "toolkit/hint_properties.h"
+
+namespace toolkit {
+
+namespace {
+
+QWidget* hintControlOf(QWidget* control) {
+    for (QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (hintsOn(w)) return w;
+    return nullptr;
+}
+
+// The pop-up text of a control: its own hint, else that of its nearest parent with one.
+QString popupTextOf(QWidget* control) {
+    if (!control || !hintsOn(control)) return {};
+    for (QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QString hint = hintOf(w);
+        if (!hint.isEmpty()) return shortHint(hint);
+    }
+    return {};
+}
+
+bool mouseHeldOrGrabbed() {
+    return QGuiApplication::mouseButtons() != Qt::NoButton || QWidget::mouseGrabber() ||
+           QApplication::activePopupWidget();
+}
+
+}  // namespace
+
+Hints::Hints(QObject* parent) : QObject(parent), popup_(new QLabel) {
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(kHintPause);
+    hideTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, &Hints::showPopup);
+    connect(&hideTimer_, &QTimer::timeout, this, [this] {
+        hidePopup();
+        timedOutOn_ = popupControl_;
+    });
+
+    popup_->setObjectName("HintWindow");
+    popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    popup_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    popup_->setAttribute(Qt::WA_ShowWithoutActivating);
+    popup_->setPalette(QToolTip::palette());
+    popup_->setFont(QToolTip::font());
+    popup_->setAutoFillBackground(true);
+    popup_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    popup_->setMargin(2);
+    popup_->setTextFormat(Qt::PlainText);
+}
+
+Hints::~Hints() {
+    delete popup_;
+}
+
+int Hints::addListener(Listener listener) {
+    listeners_.push_back({nextId_, std::move(listener)});
+    return nextId_++;
+}
+
+void Hints::removeListener(int id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+}
+
+void Hints::observe(QWindow* window, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            hidePopup();
+            showTimer_.stop();
+            return;
+        case QEvent::Leave:
+            if (QApplication::activePopupWidget()) return;
+            mouseMessage(nullptr);
+            followPointerForPopup(nullptr);
+            return;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            break;
+        default:
+            return;
+    }
+    const bool isMove = event->type() == QEvent::MouseMove;
+    if (!isMove) {
+        hidePopup();
+        showTimer_.stop();
+    }
+    // The open list has the mouse; the hint stays as it was.
+    if (QApplication::activePopupWidget()) return;
+
+    auto* pointer = static_cast<QSinglePointEvent*>(event);
+    lastGlobalPos_ = pointer->globalPosition().toPoint();
+    QWidget* found = QWidget::mouseGrabber();
+    if (!found && pointer->buttons() != Qt::NoButton && event->type() != QEvent::MouseButtonPress)
+        found = pressed_;  // the pressed widget keeps the mouse while a button is held
+    if (!found) found = controlOf(widgetAtInWindow(window, pointer->position().toPoint()));
+    if (event->type() == QEvent::MouseButtonPress) pressed_ = found;
+    mouseMessage(found);
+    if (isMove) {
+        if (mouseHeldOrGrabbed())
+            showTimer_.stop();
+        else
+            followPointerForPopup(found);
+    }
+}
+
+void Hints::mouseMessage(QWidget* found) {
+    if (found == mouseControl_) return;
+    mouseControl_ = found;
+    QWidget* hintControl = hintControlOf(found);
+    setText(hintControl ? longHint(hintOf(hintControl)) : QString());
+}
+
+void Hints::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    // A listener may remove itself (or another) while being called.
+    const auto listeners = listeners_;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) it->listener();
+}
+
+void Hints::followPointerForPopup(QWidget* control) {
+    if (popupTextOf(control).isEmpty()) {
+        hidePopup();
+        showTimer_.stop();
+        popupControl_ = nullptr;
+        timedOutOn_ = nullptr;
+        return;
+    }
+    if (control != popupControl_) {
+        const bool replacing = popupVisible();
+        popupControl_ = control;
+        timedOutOn_ = nullptr;
+        if (replacing)
+            showPopup();
+        else
+            showTimer_.start();
+        return;
+    }
+    if (popupVisible() || timedOutOn_ == control) return;
+    showTimer_.start();
+}
+
+void Hints::expireShowTimer() {
+    if (!showTimer_.isActive()) return;
+    showTimer_.stop();
+    showPopup();
+}
+
+void Hints::expireHideTimer() {
+    if (!hideTimer_.isActive()) return;
+    hideTimer_.stop();
+    hidePopup();
+    timedOutOn_ = popupControl_;
+}
+
+bool Hints::popupVisible() const {
+    return popup_->isVisible();
+}
+
+QString Hints::popupText() const {
+    return popupVisible() ? popup_->text() : QString();
+}
+
+int Hints::hidePauseFor(const QString& text) {
+    return kHintHidePause + kHidePausePerByte * static_cast<int>(text.toUtf8().size());
+}
+
+void Hints::showPopup() {
+    showTimer_.stop();
+    const QString text = popupTextOf(popupControl_);
+    if (text.isEmpty() || mouseHeldOrGrabbed()) return;
+    popup_->setText(text);
+    popup_->adjustSize();
+    // Below the pointer, clear of the cursor's shape.
+    popup_->move(lastGlobalPos_ + QPoint(0, 20));
+    popup_->show();
+    popup_->raise();
+    hideTimer_.start(hidePauseFor(text));
+}
+
+void Hints::hidePopup() {
+    hideTimer_.stop();
+    popup_->hide();
+}
+
+}  // namespace toolkit

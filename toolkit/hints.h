@@ -1,0 +1,89 @@
+#pragma once
+
+// The application's hint text and pop-up hints, following the pointer.
+//
+// Hint text: on every mouse event that reaches a window, the mouse control is the
+// widget holding the mouse (grab, or the widget pressed while a button is held),
+// else the topmost control under the pointer; leaving the window finds none.
+// Only a change of mouse control reads the hint again: the text after the first
+// "|" of the nearest widget with hints on. Listeners run, last registered first,
+// only when the text changes. While a drop-down list is open nothing changes.
+//
+// Pop-ups: shown after kHintPause ms of rest on a control with a hint (each move
+// restarts the wait), for kHintHidePause + kHidePausePerByte per UTF-8 byte ms.
+// Hidden by any button, key or wheel, by moving to a place without a hint, and
+// replaced at once when the pointer moves straight onto another control with one.
+// After a time-out the pop-up does not return while the pointer stays on the
+// control. None while a button is held or the mouse is grabbed.
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class QEvent;
+class QLabel;
+class QWidget;
+class QWindow;
+
+namespace toolkit {
+
+class Hints : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHintPause = 500;
+    static constexpr int kHintHidePause = 2500;
+    static constexpr int kHidePausePerByte = 200;
+
+    explicit Hints(QObject* parent = nullptr);
+    ~Hints() override;
+
+    QString text() const { return text_; }
+    QWidget* mouseControl() const { return mouseControl_; }
+
+    using Listener = std::function<void()>;
+    int addListener(Listener listener);  // returns an id for removeListener
+    void removeListener(int id);
+
+    // Called with every event that reaches a window, before it is dispatched.
+    void observe(QWindow* window, QEvent* event);
+
+    // The pop-up's two waits. Tests fire them through expire*() instead of waiting.
+    const QTimer& showTimer() const { return showTimer_; }
+    const QTimer& hideTimer() const { return hideTimer_; }
+    void expireShowTimer();
+    void expireHideTimer();
+
+    bool popupVisible() const;
+    QString popupText() const;
+    QWidget* popupControl() const { return popupControl_; }
+    static int hidePauseFor(const QString& text);
+
+private:
+    void mouseMessage(QWidget* found);
+    void setText(const QString& text);
+    void followPointerForPopup(QWidget* control);
+    void showPopup();
+    void hidePopup();
+
+    QString text_;
+    QPointer<QWidget> mouseControl_;
+    QPointer<QWidget> pressed_;
+    struct Entry {
+        int id;
+        Listener listener;
+    };
+    std::vector<Entry> listeners_;
+    int nextId_ = 1;
+
+    QTimer showTimer_;
+    QTimer hideTimer_;
+    QLabel* popup_;
+    QPointer<QWidget> popupControl_;
+    QPointer<QWidget> timedOutOn_;
+    QPoint lastGlobalPos_;
+};
+
+}  // namespace toolkit

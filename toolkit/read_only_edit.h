@@ -1,0 +1,24 @@
+#pragma once
+
+// A single-line edit whose text the user can select and copy but not change.
+
+#include <QLineEdit>
+
+#include "toolkit/hint_properties.h"
+
+namespace toolkit {
+
+class ReadOnlyEdit : public QLineEdit, public HintHolder {
+    Q_OBJECT
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
+    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
+    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+
+public:
+    explicit ReadOnlyEdit(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;  // selects the whole text
+};
+
+}  // namespace toolkit

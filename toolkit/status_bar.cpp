@@ -1,0 +1,110 @@
+#include "toolkit/status_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSizeGrip>
+
+namespace toolkit {
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent), HintHolder(this), panelArea_(new QWidget), simpleLine_(new QLabel) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizeGripEnabled(true);
+    simpleLine_->setTextFormat(Qt::PlainText);
+    simpleLine_->setObjectName("SimpleText");
+    panelArea_->setObjectName("Panels");
+    markAsPartOfControl(panelArea_);
+    markAsPartOfControl(simpleLine_);
+    addWidget(panelArea_, 1);
+    addWidget(simpleLine_, 1);
+    simpleLine_->hide();
+    const auto grips = findChildren<QSizeGrip*>();
+    for (QSizeGrip* grip : grips) markAsPartOfControl(grip);
+    rebuildPanels();
+    dockToParentBottom();
+}
+
+void StatusBar::setSimplePanel(bool simple) {
+    if (simple == simplePanel_) return;
+    simplePanel_ = simple;
+    panelArea_->setVisible(!simple);
+    simpleLine_->setVisible(simple);
+}
+
+void StatusBar::setSimpleText(const QString& text) {
+    if (text == simpleText_) return;
+    simpleText_ = text;
+    simpleLine_->setText(text);
+}
+
+void StatusBar::setPanels(const QList<Panel>& panels) {
+    panels_ = panels;
+    rebuildPanels();
+}
+
+QString StatusBar::panelWidths() const {
+    QStringList widths;
+    for (const Panel& panel : panels_) widths << QString::number(panel.width);
+    return widths.join(u',');
+}
+
+void StatusBar::setPanelWidths(const QString& widths) {
+    const QStringList parts = widths.split(u',', Qt::SkipEmptyParts);
+    panels_.resize(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) panels_[i].width = parts[i].trimmed().toInt();
+    rebuildPanels();
+}
+
+QStringList StatusBar::panelTexts() const {
+    QStringList texts;
+    for (const Panel& panel : panels_) texts << panel.text;
+    return texts;
+}
+
+void StatusBar::setPanelTexts(const QStringList& texts) {
+    if (texts.size() > panels_.size()) panels_.resize(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) panels_[i].text = texts[i];
+    rebuildPanels();
+}
+
+void StatusBar::rebuildPanels() {
+    delete panelArea_->layout();
+    const auto old = panelArea_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(old);
+    auto* row = new QHBoxLayout(panelArea_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (qsizetype i = 0; i < panels_.size(); ++i) {
+        auto* panel = new QLabel(panels_[i].text, panelArea_);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        markAsPartOfControl(panel);
+        const bool last = i + 1 == panels_.size();
+        if (!last) panel->setFixedWidth(panels_[i].width);
+        row->addWidget(panel, last ? 1 : 0);
+    }
+}
+
+bool StatusBar::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) dockToParentBottom();
+    return QStatusBar::event(event);
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent_ && event->type() == QEvent::Resize) dockToParentBottom();
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void StatusBar::dockToParentBottom() {
+    QWidget* parent = parentWidget();
+    if (watchedParent_ != parent) {
+        if (watchedParent_) watchedParent_->removeEventFilter(this);
+        watchedParent_ = parent;
+        if (parent) parent->installEventFilter(this);
+    }
+    if (!parent || isWindow()) return;
+    setGeometry(0, parent->height() - height(), parent->width(), height());
+}
+
+}  // namespace toolkit

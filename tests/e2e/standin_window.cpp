@@ -1,8 +1,10 @@
 // A stand-in for a real program, so the session library can be proven before
 // there is one: a window with a line edit and a button at fixed places. With
-// --report it writes, on exit, what the user left in it.
+// --report it writes, on exit, what the user left in it. With --dialog the
+// button asks a question in a modal dialog titled "Stand-in".
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
@@ -12,6 +14,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const bool report = app.arguments().contains(QStringLiteral("--report"));
+    const bool dialog = app.arguments().contains(QStringLiteral("--dialog"));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("  Stand-in"));
@@ -22,11 +25,20 @@ int main(int argc, char* argv[])
     auto* button = new QPushButton(QStringLiteral("Press"), &window);
     button->setGeometry(240, 20, 80, 24);
     int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QString answers;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ++clicks;
+        if (dialog)
+            answers += QMessageBox::question(&window, QStringLiteral("Stand-in"), QStringLiteral("Go on?"),
+                                             QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+                           ? QLatin1Char('o')
+                           : QLatin1Char('c');
+    });
 
     window.show();
     const int code = app.exec();
     if (report)
-        std::printf("text=%s\nclicks=%d\n", edit->text().toUtf8().constData(), clicks);
+        std::printf("text=%s\nclicks=%d\nanswers=%s\n", edit->text().toUtf8().constData(), clicks,
+                    answers.toUtf8().constData());
     return code;
 }

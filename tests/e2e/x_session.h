@@ -187,8 +187,10 @@ public:
 
     // The window manager's close request: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void request_close(xcb_window_t window);
-    // Gives the window the keyboard focus, as a click-to-focus window manager
-    // does when the user clicks it. Without a window manager nobody else does.
+    // Gives the window the keyboard focus, as a window manager does when a
+    // window appears or the user clicks it. Without one, keys go to whatever
+    // window is under the pointer, and a key sent right after a dialog maps
+    // can reach its blocked parent instead: focus a window before typing.
     void focus(xcb_window_t window);
 
     // --- input through XTEST; each call is flushed and round-tripped --------

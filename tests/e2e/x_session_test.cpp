@@ -149,8 +149,34 @@ TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
     ASSERT_TRUE(status) << "the window's close request did not end the program";
     EXPECT_TRUE(status->exited());
     EXPECT_EQ(status->code, 0);
-    EXPECT_EQ(app.out(), "text=Hello, 42\nclicks=1\n");
+    EXPECT_EQ(app.out(), "text=Hello, 42\nclicks=1\nanswers=\n");
     EXPECT_TRUE(x->wait_for_window_gone(window->id, generous));
+}
+
+TEST_F(StandIn, ItsDialogIsListedAndAnsweredFromTheKeyboard)
+{
+    Process app = x->start(STANDIN_WINDOW, {"--report", "--dialog"});
+    const auto window = x->wait_for_window("  Stand-in", generous);
+    ASSERT_TRUE(window) << app.err();
+
+    for (const std::uint32_t answer : {keysym::Return, keysym::Escape}) {
+        x->click(window->id, button_x, button_y);
+        const auto dialog = x->wait_for_window("Stand-in", generous);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->transient_for, window->id);
+        EXPECT_FALSE(dialog->override_redirect);
+        const auto all = x->top_level_windows();
+        EXPECT_GE(all.size(), 2u);
+        x->focus(dialog->id);
+        x->key(answer);
+        EXPECT_TRUE(x->wait_for_window_gone(dialog->id, generous));
+    }
+
+    x->request_close(window->id);
+    const auto status = app.wait(generous);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(app.out(), "text=\nclicks=2\nanswers=oc\n");
 }
 
 TEST_F(StandIn, SeveralCopiesRunSideBySide)

@@ -545,6 +545,30 @@ void XSession::handle(xcb_generic_event_t* event)
             maps_.push_back({e->window, Clock::now()});
         break;
     }
+    case XCB_SELECTION_CLEAR:
+        if (reinterpret_cast<xcb_selection_clear_event_t*>(event)->owner == own_window_)
+            clipboard_lost_ = true;
+        break;
+    case XCB_SELECTION_NOTIFY: {
+        const auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+        if (e->requestor == own_window_)
+            selection_property_ = e->property;
+        break;
+    }
+    case XCB_SELECTION_REQUEST: {
+        // We hold the clipboard only to see it change hands; refuse to serve it.
+        const auto* e = reinterpret_cast<xcb_selection_request_event_t*>(event);
+        xcb_selection_notify_event_t reply{};
+        reply.response_type = XCB_SELECTION_NOTIFY;
+        reply.time = e->time;
+        reply.requestor = e->requestor;
+        reply.selection = e->selection;
+        reply.target = e->target;
+        reply.property = XCB_ATOM_NONE;
+        xcb_send_event(conn_, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+        xcb_flush(conn_);
+        break;
+    }
     default:
         break;
     }
@@ -739,6 +763,47 @@ void XSession::type(std::string_view text)
         else
             fail("type() takes printable ASCII only");
     }
+}
+
+xcb_window_t XSession::own_window()
+{
+    if (own_window_ == XCB_WINDOW_NONE) {
+        own_window_ = xcb_generate_id(conn_);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, own_window_, root_, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    return own_window_;
+}
+
+void XSession::claim_clipboard()
+{
+    xcb_set_selection_owner(conn_, own_window(), atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    clipboard_lost_ = false;
+    sync();
+}
+
+std::optional<std::string> XSession::wait_for_clipboard(Milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!clipboard_lost_)
+        if (!wait_event(deadline) && Clock::now() >= deadline)
+            return std::nullopt;
+
+    const xcb_atom_t property = atom("COATWISE_CLIPBOARD");
+    selection_property_.reset();
+    xcb_convert_selection(conn_, own_window(), atom("CLIPBOARD"), atom("UTF8_STRING"), property, XCB_CURRENT_TIME);
+    while (!selection_property_)
+        if (!wait_event(deadline) && Clock::now() >= deadline)
+            return std::nullopt;
+    if (*selection_property_ == XCB_ATOM_NONE)
+        return std::nullopt;
+    auto reply = own(xcb_get_property_reply(
+        conn_, xcb_get_property(conn_, 1, own_window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr));
+    if (!reply || reply->format != 8 || reply->type == atom("INCR"))
+        return std::nullopt;
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       std::size_t(xcb_get_property_value_length(reply.get())));
 }
 
 Image XSession::screenshot(xcb_window_t window)

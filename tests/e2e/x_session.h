@@ -208,6 +208,21 @@ public:
     // Printable ASCII only.
     void type(std::string_view text);
 
+    // --- clipboard ---------------------------------------------------------
+    // Runs `copy` (say, Ctrl+C into a field) and returns the text that it put
+    // on the CLIPBOARD, as UTF-8. We own the clipboard while `copy` runs, so
+    // the program taking it over is an event, not a guess. nullopt when no
+    // program took the clipboard within the timeout or it gave no text.
+    template <class Action>
+    std::optional<std::string> copied_text(Action copy, Milliseconds timeout)
+    {
+        claim_clipboard();
+        copy();
+        return wait_for_clipboard(timeout);
+    }
+    void claim_clipboard();
+    std::optional<std::string> wait_for_clipboard(Milliseconds timeout);
+
     // --- pixels ---------------------------------------------------------------
     Image screenshot(xcb_window_t window);
     // Retakes the screenshot until `accept` likes it (the program paints
@@ -238,9 +253,14 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     int screen_width_ = 0, screen_height_ = 0;
+    xcb_window_t own_window();
+
     std::vector<Mapped> maps_;  // MapNotify seen and not yet taken by wait_for_map
     std::vector<xcb_keysym_t> keymap_;
     int min_keycode_ = 0, keysyms_per_keycode_ = 0;
+    xcb_window_t own_window_ = XCB_WINDOW_NONE;  // owns and receives selections
+    bool clipboard_lost_ = false;
+    std::optional<xcb_atom_t> selection_property_;  // set by SelectionNotify
 };
 
 template <class Predicate>

@@ -134,6 +134,13 @@ TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
     x->click(window->id, edit_x, edit_y);
     x->type("Hello, 42x");
     x->key(keysym::BackSpace);
+    const auto copied = x->copied_text(
+        [&] {
+            x->key('a', {keysym::Control_L});
+            x->key('c', {keysym::Control_L});
+        },
+        generous);
+    EXPECT_EQ(copied, "Hello, 42");
     x->key(keysym::Tab);  // the button takes the focus; typing no longer reaches the edit
     x->type("lost");
     x->click(window->id, button_x, button_y);

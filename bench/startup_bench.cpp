@@ -42,7 +42,12 @@ bool run_once(XSession& x, Program& program, bool record)
     x.discard_events();
     const auto spawned = Clock::now();
     Process p = x.start(program.path, {}, {}, Output::discard, Output::discard);
-    const auto mapped = x.wait_for_map(30s);
+    // Blocks on the X connection, so the map is timed when it arrives; the
+    // slices only notice a program that ends without ever showing a window.
+    std::optional<XSession::Mapped> mapped;
+    const auto give_up = Clock::now() + 30s;
+    while (!mapped && Clock::now() < give_up && !p.wait(0ms))
+        mapped = x.wait_for_map(250ms);
     if (mapped)
         x.request_close(mapped->window);
     else

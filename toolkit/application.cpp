@@ -50,6 +50,8 @@ Application::Application(int& argc, char** argv)
 
 Application::~Application() {
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete it->data();
+    clicks_.reset();
+    hints_.reset();
 }
 
 Application* Application::instance() {
@@ -113,7 +115,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 bool Application::dispatch(QObject* receiver, QEvent* event) {
     QPointer<ComboBox> clicked;
-    if (receiver->isWindowType()) {
+    // hints_ and clicks_ are gone while the application object is being destroyed.
+    if (receiver->isWindowType() && hints_ && clicks_) {
         auto* window = static_cast<QWindow*>(receiver);
         hints_->observe(window, event);
         clicked = clicks_->observe(window, event);

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/form_loader.h"
@@ -23,9 +25,11 @@ Form::~Form() {
     // Components go in the reverse order of their creation, so that the
     // application-properties component (created late) stops hint calls into the
     // form before the controls those calls use are gone.
-    const QObjectList kids = children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if ((*it)->parent() == this && (*it)->isWidgetType()) delete *it;
+    // A child may take a sibling with it, so each is looked at through a guard.
+    std::vector<QPointer<QObject>> kids;
+    for (QObject* kid : children())
+        if (kid->isWidgetType()) kids.emplace_back(kid);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) delete it->data();
 }
 
 QString Form::className() const {

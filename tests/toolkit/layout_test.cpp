@@ -98,6 +98,17 @@ TEST_F(LayoutTest, ApplicationPropertiesIsNeverUnderThePointer) {
     EXPECT_FALSE(props->isVisible());
 }
 
+TEST_F(LayoutTest, ComponentsGoInTheReverseOrderOfTheirCreation) {
+    QStringList gone;
+    for (QObject* component : {static_cast<QObject*>(form->StatusBar1),
+                               static_cast<QObject*>(form->ApplicationProperties1)}) {
+        QObject::connect(component, &QObject::destroyed,
+                         [&gone, name = component->objectName()] { gone << name; });
+    }
+    form.reset();
+    EXPECT_EQ(gone, QStringList({"ApplicationProperties1", "StatusBar1"}));
+}
+
 TEST(FormLayout, MissingLayoutIsAnErrorWhenLayoutsAreRequired) {
     TNoLayoutForm form;
     try {

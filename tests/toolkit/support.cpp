@@ -87,6 +87,7 @@ void FormTest::SetUp() {
 }
 
 void FormTest::TearDown() {
+    if (!form) return;
     form->ComboBox1->hidePopup();
     form->ComboBox2->hidePopup();
     mouse.move(form.get(), {2, 2});

@@ -103,7 +103,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } depth(dispatchDepth_);
     try {
         const bool result = dispatch(receiver, event);
-        if (held_) std::rethrow_exception(std::exchange(held_, nullptr));
+        // Not in dispatches that Qt started after the error was held: they are
+        // nested inside the one whose handler raised it.
+        if (held_ && heldAtDepth_ == dispatchDepth_)
+            std::rethrow_exception(std::exchange(held_, nullptr));
         return result;
     } catch (const std::exception& error) {
         HandleException(error);
@@ -123,14 +126,17 @@ bool Application::dispatch(QObject* receiver, QEvent* event) {
     }
     const bool result = QApplication::notify(receiver, event);
     // After the selector has handled the release (and, for its button, opened the list).
-    if (clicked) emit clicked->click();
+    if (clicked && !held_) emit clicked->click();
     return result;
 }
 
 bool Application::holdException(std::exception_ptr error) {
     if (!CaptureExceptions || dispatchDepth_ == 0) return false;
     // One error per event: the handler that raised a second one is already past.
-    if (!held_) held_ = std::move(error);
+    if (!held_) {
+        held_ = std::move(error);
+        heldAtDepth_ = dispatchDepth_;
+    }
     return true;
 }
 

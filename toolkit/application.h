@@ -74,7 +74,8 @@ public:
     QString debugLogPath() const { return debugLogPath_; }
 
     // Runs a handler from inside Qt's own code: an exception is held and raised
-    // again in the notify() that is dispatching the current event.
+    // again in the notify() that is dispatching the current event. Once one is
+    // held, the event's further handlers do not run, as if it had unwound them.
     template <class F>
     static void guarded(F&& handler);
 
@@ -101,6 +102,7 @@ private:
     bool noMoreMessages_ = false;
     int dispatchDepth_ = 0;
     std::exception_ptr held_;
+    int heldAtDepth_ = 0;  // the dispatch whose Qt code ran the handler
     QString debugLogPath_;
     std::unique_ptr<Hints> hints_;
     std::unique_ptr<ClickTracker> clicks_;
@@ -120,6 +122,7 @@ F* Application::createForm() {
 
 template <class F>
 void Application::guarded(F&& handler) {
+    if (Application* app = instance(); app && app->held_) return;
     try {
         handler();
     } catch (...) {

@@ -132,8 +132,10 @@ TEST_F(ErrorDialogTest, ErrorInAClickHandlerIsReportedAndTheNextClickWorks) {
 
 TEST_F(ErrorDialogTest, ErrorInAChangeHandlerNeverReachesQt) {
     int reports = 0;
+    int selects = 0;
     QObject::connect(form->ComboBox2, &toolkit::ComboBox::change, form.get(),
                      [] { throw std::runtime_error("from change"); });
+    QObject::connect(form->ComboBox2, &toolkit::ComboBox::select, form.get(), [&] { ++selects; });
     whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
         ++reports;
         dialog.okButton()->click();
@@ -141,6 +143,7 @@ TEST_F(ErrorDialogTest, ErrorInAChangeHandlerNeverReachesQt) {
     form->ComboBox2->setFocus();
     QTest::keyClick(form->ComboBox2, Qt::Key_Down);
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(selects, 0);  // the rest of the event's handlers are skipped
     EXPECT_EQ(form->ComboBox2->currentText(), "75");
 }
 

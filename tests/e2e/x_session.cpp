@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -394,6 +395,11 @@ XSession::XSession(int screen_width, int screen_height)
     }
     display_ = ":" + number.substr(0, number.find('\n'));
 
+    std::string runtime = (std::filesystem::temp_directory_path() / "coatwise-e2e-XXXXXX").string();
+    if (!::mkdtemp(runtime.data()))
+        fail_errno("cannot make a runtime directory");
+    runtime_dir_ = runtime;
+
     int screen_number = 0;
     conn_ = xcb_connect(display_.c_str(), &screen_number);
     if (xcb_connection_has_error(conn_))
@@ -429,6 +435,10 @@ XSession::~XSession()
 {
     if (conn_)
         xcb_disconnect(conn_);
+    if (!runtime_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_dir_, ignored);
+    }
     if (server_) {
         server_->signal(SIGTERM);
         if (!server_->wait(10s))
@@ -438,7 +448,7 @@ XSession::~XSession()
 
 Environment XSession::child_environment() const
 {
-    return {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}};
+    return {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", runtime_dir_}};
 }
 
 Process XSession::start(const std::string& program, const std::vector<std::string>& args,

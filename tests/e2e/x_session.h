@@ -152,7 +152,8 @@ public:
     int screen_width() const { return screen_width_; }
     int screen_height() const { return screen_height_; }
 
-    // DISPLAY for this server and the xcb platform plugin.
+    // DISPLAY for this server, the xcb platform plugin, and a private runtime
+    // directory (without one Qt warns on standard error, which tests read).
     Environment child_environment() const;
     // Starts a program on this display; `extra` goes on top of child_environment().
     Process start(const std::string& program, const std::vector<std::string>& args = {},
@@ -250,6 +251,7 @@ private:
 
     std::optional<Process> server_;
     std::string display_;
+    std::string runtime_dir_;
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     int screen_width_ = 0, screen_height_ = 0;

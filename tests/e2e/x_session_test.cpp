@@ -206,6 +206,7 @@ TEST_F(StandIn, SeveralCopiesRunSideBySide)
         ASSERT_TRUE(status);
         EXPECT_EQ(status->code, 0);
         EXPECT_EQ(p->out(), "");
+        EXPECT_EQ(p->err(), "");
     }
     EXPECT_TRUE(x->wait_for_no_window("  Stand-in", generous));
 }

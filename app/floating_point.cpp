@@ -1,0 +1,20 @@
+#include "app/floating_point.h"
+
+#include <cfenv>
+
+namespace coatwise {
+
+void setFloatingPointEnvironment() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    unsigned short word = programControlWord;
+    asm volatile("fldcw %0" : : "m"(word));
+    std::fesetround(FE_TONEAREST);  // SSE arithmetic too
+}
+
+unsigned short floatingPointControlWord() {
+    unsigned short word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+}  // namespace coatwise

@@ -1,0 +1,24 @@
+#pragma once
+// The program from start to exit:
+//   floating-point environment -> number format -> application object ->
+//   title, stored layouts required -> initialisation with the icon ->
+//   main window from its layout -> message loop -> exit code.
+// An error before the application object exists is printed on standard error
+// (no window can be shown yet) and ends the program with 217; later start-up
+// errors go to the application object's report.
+
+#include <exception>
+#include <string>
+
+namespace coatwise {
+
+inline constexpr int abnormalExitCode = 217;
+
+int runProgram(int argc, char** argv);
+
+// The text printed for an error that escapes before the application object
+// exists: "An unhandled exception occurred at $XXXXXXXX :", then the class
+// name and message, then code addresses.
+std::string unhandledExceptionText(const std::exception& error, const void* address);
+
+}  // namespace coatwise

@@ -1,0 +1,69 @@
+#include "gui_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include "toolkit/combo_box.h"
+#include "toolkit/error_report.h"
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace gui_testing {
+
+QPoint Mouse::fieldOf(const toolkit::ComboBox* combo) {
+    return combo->lineEdit()->geometry().center();
+}
+
+QPoint Mouse::buttonOf(const toolkit::ComboBox* combo) {
+    return {combo->width() - 6, combo->height() / 2};
+}
+
+void Mouse::move(QWidget* target, QPoint pos) { send(QEvent::MouseMove, target, pos, Qt::NoButton); }
+
+void Mouse::move(QWidget* target) { move(target, target->rect().center()); }
+
+void Mouse::press(QWidget* target, QPoint pos, Qt::MouseButton button) {
+    held_ |= button;
+    send(QEvent::MouseButtonPress, target, pos, button);
+}
+
+void Mouse::release(QWidget* target, QPoint pos, Qt::MouseButton button) {
+    held_ &= ~button;
+    send(QEvent::MouseButtonRelease, target, pos, button);
+}
+
+void Mouse::wheel(QWidget* target) {
+    QWindow* window = target->window()->windowHandle();
+    const QPoint global = target->mapToGlobal(target->rect().center());
+    QWheelEvent event(window->mapFromGlobal(global), global, {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void Mouse::send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button) {
+    QWindow* window = target->window()->windowHandle();
+    const QPoint global = target->mapToGlobal(pos);
+    clock_ += 1;
+    qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held_, button, type,
+                        Qt::NoModifier, static_cast<int>(clock_));
+}
+
+void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* dialog = qobject_cast<toolkit::ErrorDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+}  // namespace gui_testing

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for tests that drive real widgets in-process: the pointer as the
+// window system delivers it, and answering the error dialog from inside its
+// own modal loop.
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <ostream>
+
+class QWidget;
+
+namespace toolkit {
+class ComboBox;
+class ErrorDialog;
+}  // namespace toolkit
+
+// Readable failure messages for Qt strings (found by argument-dependent lookup).
+void PrintTo(const QString& text, std::ostream* out);
+
+namespace gui_testing {
+
+// Sends the pointer's events through the QWindow, as the platform does, with a
+// clock of its own for the timestamps so that repeated presses can be timed
+// without waiting.
+class Mouse {
+public:
+    static QPoint fieldOf(const toolkit::ComboBox* combo);
+    static QPoint buttonOf(const toolkit::ComboBox* combo);
+
+    void move(QWidget* target, QPoint pos);
+    void move(QWidget* target);  // to its centre
+    void press(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void release(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+    void click(QWidget* target, QPoint pos) {
+        press(target, pos);
+        release(target, pos);
+    }
+    void wheel(QWidget* target);
+    void wait(int ms) { clock_ += static_cast<unsigned long>(ms); }
+
+private:
+    void send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button);
+
+    static inline unsigned long clock_ = 1'000'000;
+    Qt::MouseButtons held_;
+};
+
+// Answers the next error dialog with `answer` once it is open (a zero-interval
+// timer checks from inside the dialog's own loop; nothing waits).
+void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer);
+
+}  // namespace gui_testing

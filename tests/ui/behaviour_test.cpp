@@ -1,0 +1,213 @@
+// What the window does with the user's clicks, picks, typing and pointer.
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "rates/number_text.h"
+#include "toolkit/application.h"
+#include "toolkit/combo_box.h"
+#include "toolkit/error_report.h"
+#include "toolkit/read_only_edit.h"
+#include "toolkit/status_bar.h"
+#include "window_test_support.h"
+
+namespace coatwise::testing {
+namespace {
+
+using gui_testing::Mouse;
+
+class WindowBehaviour : public WindowTest {
+protected:
+    toolkit::ComboBox* selector(int n) const { return find<toolkit::ComboBox>(QString("ComboBox%1").arg(n)); }
+    toolkit::ReadOnlyEdit* result(int n) const { return find<toolkit::ReadOnlyEdit>(QString("PBEdit%1").arg(n)); }
+    // At a person's pace: a press soon after the last one would be a double press.
+    void clickField(toolkit::ComboBox* combo) {
+        mouse.wait(1000);
+        mouse.click(combo, Mouse::fieldOf(combo));
+    }
+    void type(toolkit::ComboBox* combo, const QString& text) {
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+    }
+};
+
+TEST_F(WindowBehaviour, StartShowsTheStoredResultsAndAnEmptyPanel) {
+    const char* start[] = {"12", "9,1", "10,5", "3,1", "10,7", "10,6", "6,1", "3,4"};
+    for (int m = 0; m < 8; ++m) EXPECT_EQ(result(m + 1)->text(), start[m]);
+    EXPECT_FALSE(window->statusBar()->SimplePanel());
+}
+
+// Every selector's click looks up its own metal's pair and touches nothing else.
+TEST_F(WindowBehaviour, ClickOnEitherSelectorShowsTheRate) {
+    const struct {
+        int selector, editedSelector;
+        const char* text;
+        int result;
+        const char* rate;
+    } cases[] = {
+        {1, 1, "5", 1, "60"},         {2, 2, "100", 1, "86"},       {3, 3, "10,0", 2, "182"},
+        {4, 4, "100", 2, "242"},      {5, 6, "85", 3, "11,2"},      {6, 5, "20", 3, "224"},
+        {7, 7, "1,1", 4, "\u2014"},      {8, 8, "50,6", 4, "3"},       {9, 9, "50", 5, "535"},
+        {10, 10, "98", 5, "655"},     {11, 11, "0,5", 6, "10,6"},   {12, 12, "85", 6, "2,8"},
+        {13, 14, "22", 7, "10,4"},    {14, 13, "100", 7, "104"},    {15, 16, "98", 8, "3,6"},
+        {16, 15, "1,0", 8, "37,5"},
+    };
+    for (const auto& c : cases) {
+        QStringList before;
+        for (int m = 1; m <= 8; ++m) before << result(m)->text();
+        type(selector(c.editedSelector), c.text);
+        EXPECT_EQ(result(c.result)->text(), before[c.result - 1]) << "typing alone runs nothing";
+        clickField(selector(c.selector));
+        before[c.result - 1] = c.rate;
+        QStringList after;
+        for (int m = 1; m <= 8; ++m) after << result(m)->text();
+        EXPECT_EQ(after, before) << "ComboBox" << c.selector;
+    }
+}
+
+TEST_F(WindowBehaviour, PickingFromTheListRunsNoLookupUntilTheNextClick) {
+    auto* density = selector(1);
+    density->showPopup();
+    QTest::keyClick(density->view(), Qt::Key_Down);
+    QTest::keyClick(density->view(), Qt::Key_Down);
+    QTest::keyClick(density->view(), Qt::Key_Down);
+    QTest::keyClick(density->view(), Qt::Key_Down);
+    QTest::keyClick(density->view(), Qt::Key_Return);
+    EXPECT_EQ(density->currentText(), "5");
+    EXPECT_EQ(result(1)->text(), "12");
+    QTest::keyClick(density, Qt::Key_Down);  // arrow keys on the closed list
+    EXPECT_EQ(density->currentText(), "6");
+    EXPECT_EQ(result(1)->text(), "12");
+    clickField(selector(2));
+    EXPECT_EQ(result(1)->text(), "72");
+}
+
+TEST_F(WindowBehaviour, ClickOnTheDropDownButtonUsesTheTextsShownThenOpensTheList) {
+    type(selector(2), "90");
+    auto* efficiency = selector(2);
+    mouse.press(efficiency, Mouse::buttonOf(efficiency));
+    mouse.release(efficiency, Mouse::buttonOf(efficiency));
+    EXPECT_EQ(result(1)->text(), "15,5");
+    EXPECT_TRUE(efficiency->view()->isVisible());
+    efficiency->hidePopup();
+}
+
+TEST_F(WindowBehaviour, APairWithNoEntryShowsTheDash) {
+    type(selector(7), "1,1");
+    type(selector(8), "50");
+    clickField(selector(8));
+    EXPECT_EQ(result(4)->text(), "\u2014");
+    type(selector(8), "60");
+    clickField(selector(7));
+    EXPECT_EQ(result(4)->text(), "7,4");
+}
+
+TEST_F(WindowBehaviour, KeyboardAloneNeverRunsALookup) {
+    auto* density = selector(1);
+    density->setFocus();
+    type(density, "3");
+    QTest::keyClick(density, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(result(1)->text(), "12");
+}
+
+TEST_F(WindowBehaviour, ResultFieldsAreReadOnlyButCopyable) {
+    auto* field = result(2);
+    field->setFocus();
+    EXPECT_EQ(field->selectedText(), "9,1") << "whole text selected on focus";
+    QTest::keyClicks(field, "77");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "9,1");
+}
+
+// The conversion error reaches the application's report; after OK the window
+// goes on with every text as it was, and the next failure is reported again.
+TEST_F(WindowBehaviour, ANonNumericTextIsReportedAndChangesNothing) {
+    type(selector(3), "abc");
+    QStringList reports;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+            reports << dialog.windowTitle() + "|" + dialog.text();
+            dialog.okButton()->click();
+        });
+        clickField(selector(4));
+    }
+    const QString expected =
+        "Coatwise|\"abc\" is an invalid float.\r\n\r\nPress OK to ignore and risk data "
+        "corruption.\r\nPress Cancel to kill the program.";
+    EXPECT_EQ(reports, QStringList({expected, expected}));
+    EXPECT_EQ(result(2)->text(), "9,1");
+    EXPECT_EQ(selector(3)->currentText(), "abc");
+    type(selector(3), "2,0");
+    clickField(selector(3));
+    EXPECT_EQ(result(2)->text(), "36,4") << "the window works after OK";
+}
+
+// The status line follows the hint of the control under the pointer, from
+// the empty panel on, and ShowHint runs only when the hint text changes.
+TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
+    auto* bar = window->statusBar();
+    int calls = 0;
+    toolkit::Application::instance()->addHintListener([&] { ++calls; });
+
+    mouse.move(find("Label1"));
+    EXPECT_EQ(calls, 0) << "a label without hint keeps the hint text empty";
+    EXPECT_FALSE(bar->SimplePanel());
+
+    auto* cadmium = selector(3);
+    mouse.move(cadmium, {5, 5});
+    mouse.move(cadmium, {10, 8});
+    mouse.move(cadmium, Mouse::fieldOf(cadmium));
+    EXPECT_EQ(calls, 1) << "moves within one control";
+    EXPECT_TRUE(bar->SimplePanel());
+    EXPECT_EQ(bar->SimpleText(), "  Поле выбора катодной плотности тока");
+
+    mouse.move(find("GroupBox2"), {150, 10});
+    EXPECT_EQ(bar->SimpleText(), instructionText);
+    mouse.move(result(2));
+    EXPECT_EQ(bar->SimpleText(), "  Результат расчета скорости осаждения покрытия");
+    mouse.move(bar, {100, 10});
+    EXPECT_EQ(bar->SimpleText(), instructionText);
+    EXPECT_TRUE(bar->SimplePanel()) << "never back to the panel";
+    EXPECT_EQ(instructionText.size(), 106);
+    EXPECT_EQ(instructionText.toUtf8().size(), 196);
+}
+
+// On a locale whose decimal separator is a point the window offers its numbers
+// with a point, and every pair it offers finds its rate.
+TEST_F(WindowBehaviour, PointLocaleShowsAndFindsEveryListPair) {
+    switchLocale("en_US.UTF-8");
+    if (currentNumberFormat().decimalSeparator != '.') GTEST_SKIP() << "en_US.UTF-8 missing";
+    EXPECT_EQ(selector(3)->currentText(), "0.5");
+    EXPECT_EQ(selector(3)->itemText(9), "10.0");
+    EXPECT_EQ(result(2)->text(), "9.1");
+    int found = 0;
+    for (int m = 0; m < 8; ++m) {
+        auto* density = selector(2 * m + 1);
+        auto* efficiency = selector(2 * m + 2);
+        for (int d = 0; d < density->count(); ++d) {
+            for (int e = 0; e < efficiency->count(); ++e) {
+                density->setCurrentIndex(d);
+                efficiency->setCurrentIndex(e);
+                result(m + 1)->setText("");
+                clickField(efficiency);
+                const QString shown = result(m + 1)->text();
+                ASSERT_FALSE(shown.isEmpty()) << "error or no click for " << m;
+                if (shown != "\u2014") ++found;
+                EXPECT_FALSE(shown.contains(',')) << shown.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(found, 357 - 2);  // every list pair but the two nickel pairs without an entry
+
+    switchLocale("ru_RU.UTF-8");
+    EXPECT_EQ(selector(3)->itemText(0), "0,5") << "and back";
+}
+
+}  // namespace
+}  // namespace coatwise::testing

@@ -1,5 +1,9 @@
 #include "toolkit/error_report.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
 #include <cxxabi.h>
 
 #if __has_include(<execinfo.h>)
@@ -113,6 +117,16 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* par
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ok_->setFocus();
+}
+
+void ErrorDialog::keyPressEvent(QKeyEvent* event) {
+    // As system message boxes do: Ctrl+C puts the whole report on the
+    // clipboard, for the user to paste into a note to whoever supports them.
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(text_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace toolkit

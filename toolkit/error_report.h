@@ -46,6 +46,9 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;  // Ctrl+C copies the text
+
 private:
     QString text_;
     QPushButton* ok_;

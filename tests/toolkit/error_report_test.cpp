@@ -1,6 +1,7 @@
 #include "toolkit/error_report.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -76,6 +77,12 @@ TEST(ErrorReport, ClassNamesComeWithoutNamespaces) {
     EXPECT_EQ(toolkit::errorClassName(rates_like::Wrapped<std::string>()),
               "Wrapped<std::__cxx11::basic_string<char, std::char_traits<char>, "
               "std::allocator<char> > >");
+}
+
+TEST(ErrorReport, CtrlCCopiesTheDialogText) {
+    toolkit::ErrorDialog dialog("Coatwise", "Bad.\r\n\r\nPress OK", nullptr);
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Bad.\r\n\r\nPress OK");
 }
 
 using ErrorDialogTest = FormTest;

@@ -1,0 +1,212 @@
+// The real program under Xvfb, used the way a person uses it: real pointer and
+// key events, the window manager's close request, the clipboard to read texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "x_session.h"
+
+namespace coatwise::e2e {
+namespace {
+
+constexpr auto generous = 30s;
+
+const std::string errorTail =
+    "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
+
+// Where the controls are, in the window's client area (a group box's client
+// area starts 2 px in and 16 px down; the text field is the selector's left part).
+struct Point {
+    int x, y;
+};
+constexpr Point zincDensity{8 + 2 + 18 + 20, 48 + 16 + 32 + 12};
+constexpr Point zincEfficiency{8 + 2 + 112 + 20, 48 + 16 + 32 + 12};
+constexpr Point zincResult{8 + 2 + 211 + 40, 48 + 16 + 32 + 12};
+constexpr Point cadmiumDensity{336 + 2 + 16 + 20, 48 + 16 + 32 + 12};
+constexpr Point cadmiumResult{336 + 2 + 200 + 40, 48 + 16 + 32 + 12};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        x = std::make_unique<XSession>();
+    }
+
+    Process start(const std::string& program = COATWISE_PROGRAM,
+                  const std::vector<std::string>& args = {}) {
+        return x->start(program, args, {{"LC_ALL", "ru_RU.UTF-8"}});
+    }
+
+    WindowInfo mainWindow(Process& program) {
+        auto window = x->wait_for_window("  Coatwise", generous);
+        EXPECT_TRUE(window) << program.err();
+        if (!window) throw std::runtime_error("no window");
+        x->focus(window->id);
+        return *window;
+    }
+
+    // A click at a person's pace: never close enough to the last to be a double click.
+    void click(const WindowInfo& window, Point p) {
+        std::this_thread::sleep_for(450ms);
+        x->click(window.id, p.x, p.y);
+    }
+
+    void typeInto(const WindowInfo& window, Point field, const std::string& text) {
+        click(window, field);
+        x->key('a', {keysym::Control_L});
+        x->type(text);
+    }
+
+    std::string textOf(const WindowInfo& window, Point field) {
+        click(window, field);
+        const auto text = x->copied_text(
+            [&] {
+                x->key('a', {keysym::Control_L});
+                x->key('c', {keysym::Control_L});
+            },
+            generous);
+        return text.value_or("(nothing copied)");
+    }
+
+    // The error dialog: its title and, through Ctrl+C, its text.
+    std::pair<WindowInfo, std::string> errorDialog() {
+        auto dialog = x->wait_for_window("Coatwise", generous);
+        if (!dialog) return {{}, "(no dialog)"};
+        x->focus(dialog->id);
+        const auto text = x->copied_text([&] { x->key('c', {keysym::Control_L}); }, generous);
+        return {*dialog, text.value_or("(nothing copied)")};
+    }
+
+    int exitCode(Process& program) {
+        const auto status = program.wait(generous);
+        if (!status) return -1;
+        return status->exited() ? status->code : 1000 + status->signal;
+    }
+
+    std::unique_ptr<XSession> x;
+};
+
+TEST_F(Program, OpensCentredAndClosesWithExitCodeZero) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    EXPECT_EQ(window.geometry.width, 651);
+    EXPECT_EQ(window.geometry.height, 495);
+    EXPECT_NEAR(window.geometry.x, (x->screen_width() - 651) / 2, 2);
+    EXPECT_NEAR(window.geometry.y, (x->screen_height() - 495) / 2, 2);
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+    EXPECT_EQ(program.err(), "");
+    EXPECT_EQ(program.out(), "");
+}
+
+TEST_F(Program, RendersTheWindow) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    const auto image = x->wait_for_image(
+        window.id, [](const Image& i) { return i.distinct_colours() > 20; }, generous);
+    ASSERT_TRUE(image) << "the window never painted";
+    EXPECT_EQ(image->width, 651);
+    EXPECT_EQ(image->height, 495);
+    EXPECT_GT(image->fraction_not(image->most_common_colour()), 0.1);
+    image->write_png(std::string(SCREENSHOT_DIR) + "/coatwise.png");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+TEST_F(Program, ClickShowsTheRateOfTheTypedPair) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    EXPECT_EQ(textOf(window, cadmiumResult), "9,1");
+    typeInto(window, cadmiumDensity, "10,0");
+    EXPECT_EQ(textOf(window, cadmiumResult), "9,1") << "typing alone runs no lookup";
+    click(window, cadmiumDensity);
+    EXPECT_EQ(textOf(window, cadmiumResult), "182");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+// A density that is not a number: the report, OK back to an unchanged window,
+// the report again on the next click, and Escape ends the program with 0.
+TEST_F(Program, ReportsATextThatIsNotANumber) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "abc");
+    click(window, zincEfficiency);
+    auto [dialog, text] = errorDialog();
+    EXPECT_EQ(text, "\"abc\" is an invalid float." + errorTail);
+    x->key(keysym::Return);
+    ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
+
+    x->focus(window.id);
+    EXPECT_EQ(textOf(window, zincResult), "12");
+    click(window, zincEfficiency);
+    auto [again, secondText] = errorDialog();
+    EXPECT_EQ(secondText, text) << "OK does not silence later reports";
+    x->key(keysym::Escape);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+TEST_F(Program, ClosingTheReportAnswersCancel) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "1E99999");
+    click(window, zincDensity);
+    auto [dialog, text] = errorDialog();
+    EXPECT_EQ(text, "Floating point overflow." + errorTail);
+    x->request_close(dialog.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
+    Process program = start(COATWISE_WITHOUT_LAYOUT);
+    auto [dialog, text] = errorDialog();
+    EXPECT_EQ(text,
+              "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
+              "be used. See the global variable RequireDerivedFormResource." + errorTail);
+    x->key(keysym::Return);
+    EXPECT_EQ(exitCode(program), 217);
+}
+
+TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
+    const std::string log = std::string(SCREENSHOT_DIR) + "/debug.log";
+    std::filesystem::remove(log);
+    Process program = start(COATWISE_PROGRAM, {"--debug-log=" + log, "unrelated-argument"});
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "x");
+    click(window, zincDensity);
+    auto [dialog, text] = errorDialog();
+    x->key(keysym::Return);
+    ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(written.find("EConvertError"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"x\" is an invalid float"), std::string::npos) << written;
+}
+
+TEST_F(Program, SeveralCopiesRunSideBySide) {
+    std::vector<Process> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(start());
+    auto mainWindows = [&] {
+        std::vector<WindowInfo> found;
+        for (const WindowInfo& w : x->top_level_windows()) {
+            if (w.title == "  Coatwise") found.push_back(w);
+        }
+        return found;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + generous;
+    while (mainWindows().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        x->wait_for_map(1s);
+    }
+    const auto windows = mainWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    for (const WindowInfo& w : windows) x->request_close(w.id);
+    for (Process& p : copies) EXPECT_EQ(exitCode(p), 0);
+}
+
+}  // namespace
+}  // namespace coatwise::e2e

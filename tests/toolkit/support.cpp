@@ -38,44 +38,6 @@ void TLayoutForm::bindComponents() {
     ApplicationProperties1 = component<toolkit::ApplicationProperties>("ApplicationProperties1");
 }
 
-QPoint Mouse::fieldOf(const toolkit::ComboBox* combo) {
-    return combo->lineEdit()->geometry().center();
-}
-
-QPoint Mouse::buttonOf(const toolkit::ComboBox* combo) {
-    return {combo->width() - 6, combo->height() / 2};
-}
-
-void Mouse::move(QWidget* target, QPoint pos) {
-    send(QEvent::MouseMove, target, pos, Qt::NoButton);
-}
-
-void Mouse::press(QWidget* target, QPoint pos, Qt::MouseButton button) {
-    held_ |= button;
-    send(QEvent::MouseButtonPress, target, pos, button);
-}
-
-void Mouse::release(QWidget* target, QPoint pos, Qt::MouseButton button) {
-    held_ &= ~button;
-    send(QEvent::MouseButtonRelease, target, pos, button);
-}
-
-void Mouse::wheel(QWidget* target) {
-    QWindow* window = target->window()->windowHandle();
-    const QPoint global = target->mapToGlobal(target->rect().center());
-    QWheelEvent event(window->mapFromGlobal(global), global, {}, {0, 120}, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window, &event);
-}
-
-void Mouse::send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button) {
-    QWindow* window = target->window()->windowHandle();
-    const QPoint global = target->mapToGlobal(pos);
-    clock_ += 1;
-    qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held_, button, type,
-                        Qt::NoModifier, static_cast<int>(clock_));
-}
-
 void FormTest::SetUp() {
     form = std::make_unique<TLayoutForm>();
     form->build();
@@ -96,19 +58,6 @@ void FormTest::TearDown() {
 
 toolkit::Application& app() {
     return *toolkit::Application::instance();
-}
-
-void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto* dialog = qobject_cast<toolkit::ErrorDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
 }
 
 }  // namespace toolkit_test

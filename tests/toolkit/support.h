@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "gui_support.h"
 #include "toolkit/application.h"
 #include "toolkit/application_properties.h"
 #include "toolkit/combo_box.h"
@@ -17,11 +18,6 @@
 #include "toolkit/label.h"
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
-
-// Readable failure messages for Qt strings (found by argument-dependent lookup).
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace toolkit_test {
 
@@ -65,37 +61,10 @@ class TNoLayoutForm : public toolkit::Form {
     Q_OBJECT
 };
 
-// Drives the pointer the way the window system does (through the QWindow), with
-// its own clock for the events' timestamps, so that repeated presses can be
-// timed without waiting.
-class Mouse {
-public:
-    static QPoint fieldOf(const toolkit::ComboBox* combo);
-    static QPoint buttonOf(const toolkit::ComboBox* combo);
-
-    void move(QWidget* target, QPoint pos);
-    void move(QWidget* target) { move(target, target->rect().center()); }
-    void press(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
-    void release(QWidget* target, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
-    void click(QWidget* target, QPoint pos) {
-        press(target, pos);
-        release(target, pos);
-    }
-    void wheel(QWidget* target);
-    void wait(int ms) { clock_ += static_cast<ulong>(ms); }
-
-private:
-    void send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton button);
-
-    static inline ulong clock_ = 1'000'000;
-    Qt::MouseButtons held_;
-};
+using gui_testing::Mouse;
+using gui_testing::whenErrorDialogOpens;
 
 toolkit::Application& app();
-
-// Answers the next error dialog with `answer` once it is open (checked by a
-// zero-interval timer from inside the dialog's own loop, nothing waits).
-void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer);
 
 // A shown TLayoutForm; the pointer is left over the form's background afterwards
 // so that every test starts with an empty hint text.

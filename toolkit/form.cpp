@@ -42,7 +42,7 @@ void Form::build() {
     const QString name = className();
     QFile file(FormLoader::resourcePath(name));
     if (file.exists()) {
-        FormLoader(*this).load(file);
+        FormLoader::build(*this, file);
     } else {
         const Application* app = Application::instance();
         if (app && app->RequireDerivedFormResource) throw EResNotFound(name);

@@ -1,6 +1,8 @@
 #include "toolkit/form_loader.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -51,6 +53,20 @@ QString FormLoader::resourcePath(const QString& formClassName) {
 }
 
 FormLoader::FormLoader(Form& form) : form_(form) {}
+
+void FormLoader::build(Form& form, QIODevice& layout) {
+    // Our layouts use only our controls and Qt's own widgets. QUiLoader loads
+    // every plugin of Qt Designer's plugin folders as it is constructed (with
+    // them QML and Qt Quick): 7 MiB and a good part of the start-up time, and
+    // code from a folder anyone with the rights can add would run in our
+    // process. It finds those folders through the library paths, so they are
+    // hidden while the loader is made.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    FormLoader loader(form);
+    QCoreApplication::setLibraryPaths(libraryPaths);
+    loader.load(layout);
+}
 
 void FormLoader::load(QIODevice& layout) {
     QWidget* root = QUiLoader::load(&layout, nullptr);

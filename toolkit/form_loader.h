@@ -39,14 +39,15 @@ public:
 
     static QString resourcePath(const QString& formClassName);  // ":/forms/<name>.ui"
 
-    explicit FormLoader(Form& form);
-
-    // Throws std::runtime_error if the layout cannot be read.
-    void load(QIODevice& layout);
+    // Builds `form` from `layout`; throws std::runtime_error if the layout
+    // cannot be read. No Qt Designer plugin is loaded.
+    static void build(Form& form, QIODevice& layout);
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
 
 private:
+    explicit FormLoader(Form& form);
+    void load(QIODevice& layout);
     void finish();
 
     Form& form_;

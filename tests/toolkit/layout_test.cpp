@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -136,6 +137,15 @@ TEST(FormLayout, MissingLayoutGivesAnEmptyFormWhenNotRequired) {
 TEST(FormLayout, MissingComponentIsNamed) {
     TNoLayoutForm form;
     EXPECT_THROW(form.component<toolkit::Label>("Label9"), std::logic_error);
+}
+
+// Building a form runs no code from Qt Designer's plugin folders.
+TEST_F(LayoutTest, NoDesignerPluginIsLoaded) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no /proc/self/maps here";
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin is mapped";
+    EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick came in with a plugin";
 }
 
 }  // namespace

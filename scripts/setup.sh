@@ -11,7 +11,7 @@ coatwise_packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils locales fonts-dejavu-core
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
-    python3 binutils-mingw-w64-x86-64
+    python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
 )
 
 # Runs a command as root: directly when we are root, through sudo otherwise.

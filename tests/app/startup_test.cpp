@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/floating_point.h"
+#include "app/startup.h"
+#include "rates/number_text.h"
+
+namespace coatwise {
+namespace {
+
+TEST(FloatingPoint, ExtendedPrecisionRoundToNearestNothingTrapped) {
+    unsigned short changed = 0x0272;  // double precision, round down, overflow unmasked
+    asm volatile("fldcw %0" : : "m"(changed));
+    setFloatingPointEnvironment();
+    EXPECT_EQ(floatingPointControlWord(), 0x037F);
+    // 64-bit significand: 1 + 2^-63 is still told apart from 1.
+    volatile long double tiny = 0x1p-63L;
+    EXPECT_NE(1.0L + tiny, 1.0L);
+    // Overflow is the conversion's error, not a trap.
+    EXPECT_THROW(parseNumber("2E4932", {'.', ','}), EOverflow);
+}
+
+TEST(UnhandledException, TextNamesAddressClassAndMessage) {
+    const std::string text =
+        unhandledExceptionText(EConvertError("x"), reinterpret_cast<const void*>(0x1234abcdULL));
+    EXPECT_EQ(text.rfind("An unhandled exception occurred at $1234ABCD :\n"
+                         "EConvertError : \"x\" is an invalid float\n", 0),
+              0u)
+        << text;
+}
+
+}  // namespace
+}  // namespace coatwise

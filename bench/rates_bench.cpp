@@ -19,8 +19,8 @@ namespace {
 const NumberFormat pointFormat{'.', ','};
 
 // Texts as the window's selectors hold them, plus a few typed ones.
-const std::vector<std::string> texts = {"1",    "10",  "0.5",  "1.1", "2.5",   "70",
-                                        "100",  "12.9", "103.2", " 50.6 ", "1e3", "0.000015"};
+const std::vector<std::string> texts = {"1",   "10",   "0.5",   "1.1",    "2.5", "70",
+                                        "100", "12.9", "103.2", " 50.6 ", "1e3", "0.000015"};
 
 const std::vector<long double> rates = [] {
     std::vector<long double> all;
@@ -32,7 +32,8 @@ const std::vector<long double> rates = [] {
 
 void ParseNumber(benchmark::State& state) {
     for (auto _ : state) {
-        for (const std::string& text : texts) benchmark::DoNotOptimize(parseNumber(text, pointFormat));
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(parseNumber(text, pointFormat));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
 }
@@ -40,7 +41,8 @@ void ParseNumber(benchmark::State& state) {
 void StrtoldL(benchmark::State& state) {
     locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     for (auto _ : state) {
-        for (const std::string& text : texts) benchmark::DoNotOptimize(strtold_l(text.c_str(), nullptr, c));
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(strtold_l(text.c_str(), nullptr, c));
     }
     freelocale(c);
     state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
@@ -65,7 +67,8 @@ void Snprintf15Lg(benchmark::State& state) {
 }
 
 void LookupWorstCase(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(lookupRate(Metal::Zinc, "10", "100", pointFormat));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lookupRate(Metal::Zinc, "10", "100", pointFormat));
 }
 
 // Every pair the window's lists offer, all eight metals, per lookup.
@@ -80,8 +83,10 @@ const std::vector<ListPair> listPairs = [] {
         for (const RateEntry& e : rateTable(metal).entries()) {
             const std::string d = formatNumber(e.currentDensity, pointFormat);
             const std::string f = formatNumber(e.efficiency, pointFormat);
-            if (std::find(densities.begin(), densities.end(), d) == densities.end()) densities.push_back(d);
-            if (std::find(efficiencies.begin(), efficiencies.end(), f) == efficiencies.end()) efficiencies.push_back(f);
+            if (std::find(densities.begin(), densities.end(), d) == densities.end())
+                densities.push_back(d);
+            if (std::find(efficiencies.begin(), efficiencies.end(), f) == efficiencies.end())
+                efficiencies.push_back(f);
         }
         for (const auto& d : densities)
             for (const auto& f : efficiencies) pairs.push_back({metal, d, f});
@@ -129,16 +134,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nsPerItem;
     if (t.count("ParseNumber") && t.count("StrtoldL")) {
-        printf("parseNumber:  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n", t["ParseNumber"],
-               t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
+        printf("parseNumber:  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n",
+               t["ParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
     }
     if (t.count("FormatNumber") && t.count("Snprintf15Lg")) {
         printf("formatNumber: %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
                t["FormatNumber"], t["Snprintf15Lg"], t["Snprintf15Lg"] / t["FormatNumber"]);
     }
     if (t.count("LookupWorstCase") && t.count("LookupAllListPairs")) {
-        printf("lookupRate:   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu pairs)\n",
-               t["LookupWorstCase"], t["LookupAllListPairs"], listPairs.size());
+        printf(
+            "lookupRate:   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu pairs)\n",
+            t["LookupWorstCase"], t["LookupAllListPairs"], listPairs.size());
     }
     benchmark::Shutdown();
 }

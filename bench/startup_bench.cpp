@@ -3,8 +3,6 @@
 // window, and the process's peak resident memory, each the median of many
 // fresh runs. Figures are given as ratios against two reference programs run
 // in the same session, so a slow or busy machine shifts all of them together.
-#include "x_session.h"
-
 #include <signal.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "x_session.h"
 
 namespace {
 
@@ -27,18 +27,15 @@ struct Program {
     int failures = 0;
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // One fresh process: false when it did not show a window.
-bool run_once(XSession& x, Program& program, bool record)
-{
+bool run_once(XSession& x, Program& program, bool record) {
     x.discard_events();
     const auto spawned = Clock::now();
     Process p = x.start(program.path, {}, {}, Output::discard, Output::discard);
@@ -46,8 +43,7 @@ bool run_once(XSession& x, Program& program, bool record)
     // slices only notice a program that ends without ever showing a window.
     std::optional<XSession::Mapped> mapped;
     const auto give_up = Clock::now() + 30s;
-    while (!mapped && Clock::now() < give_up && !p.wait(0ms))
-        mapped = x.wait_for_map(250ms);
+    while (!mapped && Clock::now() < give_up && !p.wait(0ms)) mapped = x.wait_for_map(250ms);
     if (mapped)
         x.request_close(mapped->window);
     else
@@ -57,8 +53,7 @@ bool run_once(XSession& x, Program& program, bool record)
         p.signal(SIGTERM);
         status = p.wait(10s);
     }
-    if (!status)
-        status = p.kill();
+    if (!status) status = p.kill();
     if (!mapped) {
         ++program.failures;
         return false;
@@ -66,27 +61,27 @@ bool run_once(XSession& x, Program& program, bool record)
     if (!status->exited() || status->code != 0)
         ++program.failures;  // the time still counts; the table says so
     if (record) {
-        program.map_ms.push_back(std::chrono::duration<double, std::milli>(mapped->when - spawned).count());
+        program.map_ms.push_back(
+            std::chrono::duration<double, std::milli>(mapped->when - spawned).count());
         program.rss_mib.push_back(double(status->max_rss_kib) / 1024.0);
     }
     return true;
 }
 
-[[noreturn]] void usage(const char* self)
-{
-    std::fprintf(stderr,
-                 "usage: %s [--runs N] [--warmup N] --bare PATH --tree PATH [[NAME=]PATH...]\n"
-                 "  --bare, --tree  the two reference programs every other program is compared with\n"
-                 "  --runs          measured runs of each program (default 11, at least 10)\n"
-                 "  --warmup        unmeasured runs of each program first (default 1)\n",
-                 self);
+[[noreturn]] void usage(const char* self) {
+    std::fprintf(
+        stderr,
+        "usage: %s [--runs N] [--warmup N] --bare PATH --tree PATH [[NAME=]PATH...]\n"
+        "  --bare, --tree  the two reference programs every other program is compared with\n"
+        "  --runs          measured runs of each program (default 11, at least 10)\n"
+        "  --warmup        unmeasured runs of each program first (default 1)\n",
+        self);
     std::exit(2);
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     int runs = 11, warmup = 1;
     std::vector<Program> programs(2);
     programs[0].name = "bare window";
@@ -94,8 +89,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usage(argv[0]);
+            if (i + 1 >= argc) usage(argv[0]);
             return argv[++i];
         };
         if (arg == "--runs")
@@ -124,8 +118,8 @@ int main(int argc, char* argv[])
     }
 
     XSession x;
-    std::printf("Xvfb %s, %d runs of each program (after %d warm-up), interleaved\n", x.display().c_str(), runs,
-                warmup);
+    std::printf("Xvfb %s, %d runs of each program (after %d warm-up), interleaved\n",
+                x.display().c_str(), runs, warmup);
     std::fflush(stdout);
     // Interleaved, so a change in the machine's load during the run reaches
     // every program alike.
@@ -138,20 +132,18 @@ int main(int argc, char* argv[])
 
     const double bare_ms = median(programs[0].map_ms), tree_ms = median(programs[1].map_ms);
     const double bare_mib = median(programs[0].rss_mib), tree_mib = median(programs[1].rss_mib);
-    std::printf("\n%-14s %9s %9s %9s %9s | %9s %9s | %9s %9s\n", "program", "map ms", "min ms", "max ms", "peak MiB",
-                "time/bare", "time/tree", "mem/bare", "mem/tree");
+    std::printf("\n%-14s %9s %9s %9s %9s | %9s %9s | %9s %9s\n", "program", "map ms", "min ms",
+                "max ms", "peak MiB", "time/bare", "time/tree", "mem/bare", "mem/tree");
     for (const Program& p : programs) {
         const double ms = median(p.map_ms), mib = median(p.rss_mib);
         const auto [lo, hi] = std::minmax_element(p.map_ms.begin(), p.map_ms.end());
         std::printf("%-14s %9.1f %9.1f %9.1f %9.1f | %9.2f %9.2f | %9.2f %9.2f", p.name.c_str(), ms,
-                    p.map_ms.empty() ? 0.0 : *lo, p.map_ms.empty() ? 0.0 : *hi, mib, ms / bare_ms, ms / tree_ms,
-                    mib / bare_mib, mib / tree_mib);
-        if (p.failures)
-            std::printf("  (%d runs without a window or a clean exit)", p.failures);
+                    p.map_ms.empty() ? 0.0 : *lo, p.map_ms.empty() ? 0.0 : *hi, mib, ms / bare_ms,
+                    ms / tree_ms, mib / bare_mib, mib / tree_mib);
+        if (p.failures) std::printf("  (%d runs without a window or a clean exit)", p.failures);
         std::printf("\n");
     }
     int status = 0;
-    for (const Program& p : programs)
-        status |= p.failures ? 1 : 0;
+    for (const Program& p : programs) status |= p.failures ? 1 : 0;
     return status;
 }

@@ -84,8 +84,8 @@ void readNumberFormat() {
         current = numberFormatFromSettings(nullptr, nullptr);
         return;
     }
-    current = numberFormatFromSettings(nl_langinfo_l(RADIXCHAR, locale),
-                                       nl_langinfo_l(THOUSEP, locale));
+    current =
+        numberFormatFromSettings(nl_langinfo_l(RADIXCHAR, locale), nl_langinfo_l(THOUSEP, locale));
     freelocale(locale);
 #endif
 }
@@ -146,7 +146,8 @@ long double parseNumber(std::string_view received, const NumberFormat& format) {
 
     const auto shift = static_cast<std::int32_t>(exponent - fractionDigits);
     const bool up = shift > 0;
-    std::uint32_t n = up ? static_cast<std::uint32_t>(shift) : 0u - static_cast<std::uint32_t>(shift);
+    std::uint32_t n =
+        up ? static_cast<std::uint32_t>(shift) : 0u - static_cast<std::uint32_t>(shift);
 
     long double value = negative ? -mantissa : mantissa;
     if (n > largestScalingStep) {

@@ -3,8 +3,7 @@
 namespace coatwise {
 
 std::optional<long double> lookupRate(Metal metal, std::string_view densityText,
-                                      std::string_view efficiencyText,
-                                      const NumberFormat& format) {
+                                      std::string_view efficiencyText, const NumberFormat& format) {
     const long double density = parseNumber(densityText, format);
     const long double efficiency = parseNumber(efficiencyText, format);
 

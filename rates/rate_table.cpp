@@ -149,7 +149,7 @@ constexpr auto silver = matrix<6, 6>(
 // clang-format on
 
 constexpr RateTable tables[] = {
-    {zinc, 10}, {cadmium, 10}, {copper, 7}, {nickel, 7},
+    {zinc, 10}, {cadmium, 10}, {copper, 7},   {nickel, 7},
     {iron, 7},  {tin, 6},      {chromium, 7}, {silver, 6},
 };
 
@@ -159,9 +159,12 @@ long double RateTable::value(int position) const {
     assert(position >= 1 && position <= valueCount());
     const RateEntry& entry = entries_[static_cast<std::size_t>(position - 1) / 3];
     switch ((position - 1) % 3) {
-        case 0: return entry.currentDensity;
-        case 1: return entry.efficiency;
-        default: return entry.rate;
+        case 0:
+            return entry.currentDensity;
+        case 1:
+            return entry.efficiency;
+        default:
+            return entry.rate;
     }
 }
 

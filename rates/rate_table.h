@@ -13,8 +13,8 @@ namespace coatwise {
 // In the order of the window's groups.
 enum class Metal { Zinc, Cadmium, Copper, Nickel, Iron, Tin, Chromium, Silver };
 
-inline constexpr std::array<Metal, 8> allMetals{Metal::Zinc,  Metal::Cadmium, Metal::Copper,
-                                                Metal::Nickel, Metal::Iron,   Metal::Tin,
+inline constexpr std::array<Metal, 8> allMetals{Metal::Zinc,     Metal::Cadmium, Metal::Copper,
+                                                Metal::Nickel,   Metal::Iron,    Metal::Tin,
                                                 Metal::Chromium, Metal::Silver};
 
 struct RateEntry {
@@ -22,7 +22,8 @@ struct RateEntry {
     long double efficiency;      // %
     long double rate;            // µm/h
 };
-static_assert(sizeof(RateEntry) == 3 * sizeof(long double), "entries must lie flat, three values each");
+static_assert(sizeof(RateEntry) == 3 * sizeof(long double),
+              "entries must lie flat, three values each");
 
 // A metal's table: rows of equal Dk, each of the same number of entries, all
 // held as one flat run of values (row by row, entry by entry, Dk–efficiency–rate).

@@ -17,8 +17,6 @@ ApplicationProperties::~ApplicationProperties() {
         app->removeHintListener(listenerId_);
 }
 
-void ApplicationProperties::setVisible(bool) {
-    QWidget::setVisible(false);
-}
+void ApplicationProperties::setVisible(bool) { QWidget::setVisible(false); }
 
 }  // namespace toolkit

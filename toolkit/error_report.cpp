@@ -1,10 +1,10 @@
 #include "toolkit/error_report.h"
 
+#include <cxxabi.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
-
-#include <cxxabi.h>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>

@@ -46,9 +46,7 @@ QString longHint(const QString& hint) {
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
-void markAsPartOfControl(QWidget* part) {
-    part->setProperty(kPartProperty, true);
-}
+void markAsPartOfControl(QWidget* part) { part->setProperty(kPartProperty, true); }
 
 QWidget* controlOf(QWidget* widget) {
     while (widget && !widget->isWindow() && widget->property(kPartProperty).toBool())
@@ -68,8 +66,6 @@ void HintHolder::setShowHint(bool on) {
     parentShowHint_ = false;
 }
 
-void HintHolder::setParentShowHint(bool on) {
-    parentShowHint_ = on;
-}
+void HintHolder::setParentShowHint(bool on) { parentShowHint_ = on; }
 
 }  // namespace toolkit

@@ -60,9 +60,7 @@ Hints::Hints(QObject* parent) : QObject(parent), popup_(new QLabel) {
     popup_->setTextFormat(Qt::PlainText);
 }
 
-Hints::~Hints() {
-    delete popup_;
-}
+Hints::~Hints() { delete popup_; }
 
 int Hints::addListener(Listener listener) {
     listeners_.push_back({nextId_, std::move(listener)});
@@ -168,13 +166,9 @@ void Hints::expireHideTimer() {
     timedOutOn_ = popupControl_;
 }
 
-bool Hints::popupVisible() const {
-    return popup_->isVisible();
-}
+bool Hints::popupVisible() const { return popup_->isVisible(); }
 
-QString Hints::popupText() const {
-    return popupVisible() ? popup_->text() : QString();
-}
+QString Hints::popupText() const { return popupVisible() ? popup_->text() : QString(); }
 
 int Hints::hidePauseFor(const QString& text) {
     return kHintHidePause + kHidePausePerByte * static_cast<int>(text.toUtf8().size());

@@ -16,9 +16,7 @@ void Label::setText(const QString& text) {
     fitToText();
 }
 
-void Label::fitToText() {
-    resize(sizeHint());
-}
+void Label::fitToText() { resize(sizeHint()); }
 
 void Label::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);

@@ -34,8 +34,10 @@ void TForm1::bindComponents() {
         const int n = static_cast<int>(m);
         MetalGroup& g = groups_[m];
         g.groupBox = component<toolkit::GroupBox>(QStringLiteral("GroupBox%1").arg(n + 1));
-        g.densitySelector = component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 1));
-        g.efficiencySelector = component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 2));
+        g.densitySelector =
+            component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 1));
+        g.efficiencySelector =
+            component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 2));
         g.resultField = component<toolkit::ReadOnlyEdit>(QStringLiteral("PBEdit%1").arg(n + 1));
         for (const auto* selector : {g.densitySelector, g.efficiencySelector}) {
             QStringList& items = storedItems_[2 * m + (selector == g.efficiencySelector)];
@@ -65,7 +67,8 @@ void TForm1::showNumbersWithCurrentSeparator() {
             const QStringList& stored = storedItems_[2 * m + (selector == g.efficiencySelector)];
             // A text the user typed stays as typed; one picked from the list follows its item.
             const int current = selector->currentIndex();
-            const bool showsItem = current >= 0 && selector->currentText() == selector->itemText(current);
+            const bool showsItem =
+                current >= 0 && selector->currentText() == selector->itemText(current);
             for (int i = 0; i < selector->count() && i < stored.size(); ++i) {
                 selector->setItemText(i, shown(stored[i], separator));
             }
@@ -80,9 +83,7 @@ void TForm1::showNumbersWithCurrentSeparator() {
     shownSeparator_ = separator;
 }
 
-void TForm1::showRateOf(Metal metal) {
-    showRate(metal, groups_[static_cast<std::size_t>(metal)]);
-}
+void TForm1::showRateOf(Metal metal) { showRate(metal, groups_[static_cast<std::size_t>(metal)]); }
 
 void TForm1::ComboBox1Click() { showRateOf(Metal::Zinc); }
 void TForm1::ComboBox2Click() { showRateOf(Metal::Zinc); }

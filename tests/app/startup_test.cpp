@@ -1,9 +1,10 @@
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "app/floating_point.h"
-#include "app/startup.h"
 #include "rates/number_text.h"
 
 namespace coatwise {
@@ -25,7 +26,8 @@ TEST(UnhandledException, TextNamesAddressClassAndMessage) {
     const std::string text =
         unhandledExceptionText(EConvertError("x"), reinterpret_cast<const void*>(0x1234abcdULL));
     EXPECT_EQ(text.rfind("An unhandled exception occurred at $1234ABCD :\n"
-                         "EConvertError : \"x\" is an invalid float\n", 0),
+                         "EConvertError : \"x\" is an invalid float\n",
+                         0),
               0u)
         << text;
 }

@@ -165,7 +165,8 @@ TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
     auto [dialog, text] = errorDialog();
     EXPECT_EQ(text,
               "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
-              "be used. See the global variable RequireDerivedFormResource." + errorTail);
+              "be used. See the global variable RequireDerivedFormResource." +
+                  errorTail);
     x->key(keysym::Return);
     EXPECT_EQ(exitCode(program), 217);
 }

@@ -7,11 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
-
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const bool report = app.arguments().contains(QStringLiteral("--report"));
     const bool dialog = app.arguments().contains(QStringLiteral("--dialog"));
@@ -29,10 +27,11 @@ int main(int argc, char* argv[])
     QObject::connect(button, &QPushButton::clicked, [&] {
         ++clicks;
         if (dialog)
-            answers += QMessageBox::question(&window, QStringLiteral("Stand-in"), QStringLiteral("Go on?"),
-                                             QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
-                           ? QLatin1Char('o')
-                           : QLatin1Char('c');
+            answers +=
+                QMessageBox::question(&window, QStringLiteral("Stand-in"), QStringLiteral("Go on?"),
+                                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+                    ? QLatin1Char('o')
+                    : QLatin1Char('c');
     });
 
     window.show();

@@ -29,8 +29,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 enum class Output { capture, discard, inherit };
 
 struct ExitStatus {
-    int code = -1;   // exit code when the child exited, -1 when a signal ended it
-    int signal = 0;  // the signal that ended it, 0 when it exited
+    int code = -1;         // exit code when the child exited, -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, 0 when it exited
     long max_rss_kib = 0;  // peak resident set size, from wait4()
     bool exited() const { return signal == 0; }
 };
@@ -100,7 +100,7 @@ struct WindowInfo {
     xcb_window_t id = XCB_WINDOW_NONE;
     std::string title;
     Geometry geometry;
-    bool override_redirect = false;  // pop-ups, menus, tool tips
+    bool override_redirect = false;                // pop-ups, menus, tool tips
     xcb_window_t transient_for = XCB_WINDOW_NONE;  // set on dialogs
 };
 
@@ -109,7 +109,9 @@ struct Image {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
     std::size_t distinct_colours() const;
     std::uint32_t most_common_colour() const;
     // Share of pixels that differ from `background`, 0..1.
@@ -215,8 +217,7 @@ public:
     // the program taking it over is an event, not a guess. nullopt when no
     // program took the clipboard within the timeout or it gave no text.
     template <class Action>
-    std::optional<std::string> copied_text(Action copy, Milliseconds timeout)
-    {
+    std::optional<std::string> copied_text(Action copy, Milliseconds timeout) {
         claim_clipboard();
         copy();
         return wait_for_clipboard(timeout);
@@ -229,7 +230,8 @@ public:
     // Retakes the screenshot until `accept` likes it (the program paints
     // after it maps). nullopt on timeout.
     template <class Predicate>
-    std::optional<Image> wait_for_image(xcb_window_t window, Predicate accept, Milliseconds timeout);
+    std::optional<Image> wait_for_image(xcb_window_t window, Predicate accept,
+                                        Milliseconds timeout);
 
     // Round trip: everything sent so far has been processed by the server.
     void sync();
@@ -266,15 +268,13 @@ private:
 };
 
 template <class Predicate>
-std::optional<Image> XSession::wait_for_image(xcb_window_t window, Predicate accept, Milliseconds timeout)
-{
+std::optional<Image> XSession::wait_for_image(xcb_window_t window, Predicate accept,
+                                              Milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         Image image = screenshot(window);
-        if (accept(image))
-            return image;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
+        if (accept(image)) return image;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         // Painting sends no event to other clients; a short pause between
         // grabs is the cheapest way to watch it.
         wait_event(std::min(deadline, std::chrono::steady_clock::now() + 20ms));

@@ -14,8 +14,7 @@ namespace {
 
 constexpr auto generous = 30s;
 
-TEST(Process, CapturesOutputAndExitCode)
-{
+TEST(Process, CapturesOutputAndExitCode) {
     Process p = Process::start("/bin/sh", {"-c", "echo out; echo err >&2; exit 3"}, {});
     const auto status = p.wait(generous);
     ASSERT_TRUE(status);
@@ -26,8 +25,7 @@ TEST(Process, CapturesOutputAndExitCode)
     EXPECT_EQ(p.err(), "err\n");
 }
 
-TEST(Process, PassesEnvironmentOnTopOfParents)
-{
+TEST(Process, PassesEnvironmentOnTopOfParents) {
     ::setenv("COATWISE_E2E_INHERITED", "kept", 1);
     Process p = Process::start("/bin/sh", {"-c", "echo $COATWISE_E2E_INHERITED $COATWISE_E2E_SET"},
                                {{{"COATWISE_E2E_SET", "given"}}});
@@ -35,8 +33,7 @@ TEST(Process, PassesEnvironmentOnTopOfParents)
     EXPECT_EQ(p.out(), "kept given\n");
 }
 
-TEST(Process, ReportsAChildThatOutlivesTheTimeoutAndKillsIt)
-{
+TEST(Process, ReportsAChildThatOutlivesTheTimeoutAndKillsIt) {
     Process p = Process::start("/bin/sleep", {"60"}, {});
     EXPECT_FALSE(p.wait(50ms));
     EXPECT_TRUE(p.running());
@@ -45,15 +42,13 @@ TEST(Process, ReportsAChildThatOutlivesTheTimeoutAndKillsIt)
     EXPECT_EQ(status.signal, SIGKILL);
 }
 
-TEST(Process, RefusesAMissingProgram)
-{
+TEST(Process, RefusesAMissingProgram) {
     EXPECT_THROW(Process::start("/nonexistent/program", {}, {}), std::runtime_error);
 }
 
 // Decodes our own PNG back (chunk CRCs, IHDR, inflated rows) so the encoder is
 // checked against the format, not against itself.
-TEST(Image, WritesAValidPng)
-{
+TEST(Image, WritesAValidPng) {
     Image image{3, 2, {0xff0000, 0x00ff00, 0x0000ff, 0x000000, 0xffffff, 0x123456}};
     const std::string path = std::string(SCREENSHOT_DIR) + "/roundtrip.png";
     image.write_png(path);
@@ -63,20 +58,18 @@ TEST(Image, WritesAValidPng)
     ASSERT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     auto be32 = [&](std::size_t at) {
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | std::uint8_t(file[at + std::size_t(i)]);
+        for (int i = 0; i < 4; ++i) v = v << 8 | std::uint8_t(file[at + std::size_t(i)]);
         return v;
     };
     std::string ihdr, idat, types;
     for (std::size_t at = 8; at < file.size();) {
         const std::uint32_t length = be32(at);
         const std::string body = file.substr(at + 4, 4 + length);
-        EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        EXPECT_EQ(be32(at + 8 + length),
+                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
         types += body.substr(0, 4) + " ";
-        if (body.starts_with("IHDR"))
-            ihdr = body.substr(4);
-        if (body.starts_with("IDAT"))
-            idat += body.substr(4);
+        if (body.starts_with("IHDR")) ihdr = body.substr(4);
+        if (body.starts_with("IDAT")) idat += body.substr(4);
         at += 12 + length;
     }
     EXPECT_EQ(types, "IHDR IDAT IEND ");
@@ -92,8 +85,7 @@ TEST(Image, WritesAValidPng)
                                20));
 }
 
-TEST(Image, CountsColours)
-{
+TEST(Image, CountsColours) {
     Image image{2, 2, {0xc0c0c0, 0xc0c0c0, 0xc0c0c0, 0x000080}};
     EXPECT_EQ(image.distinct_colours(), 2u);
     EXPECT_EQ(image.most_common_colour(), 0xc0c0c0u);
@@ -102,10 +94,8 @@ TEST(Image, CountsColours)
 
 class StandIn : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!XSession::find_xvfb())
-            GTEST_SKIP() << "Xvfb is not installed";
+    void SetUp() override {
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
         x.emplace();
     }
     std::optional<XSession> x;
@@ -115,8 +105,7 @@ protected:
 constexpr int edit_x = 20 + 100, edit_y = 20 + 12;
 constexpr int button_x = 240 + 40, button_y = 20 + 12;
 
-TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
-{
+TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest) {
     Process app = x->start(STANDIN_WINDOW, {"--report"});
     const auto window = x->wait_for_window("  Stand-in", generous);
     ASSERT_TRUE(window) << app.err();
@@ -127,7 +116,9 @@ TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
     EXPECT_FALSE(x->wait_for_window("Stand-in", 0ms));
 
     const auto listed = x->top_level_windows();
-    ASSERT_EQ(std::count_if(listed.begin(), listed.end(), [](auto& w) { return w.title == "  Stand-in"; }), 1);
+    ASSERT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [](auto& w) { return w.title == "  Stand-in"; }),
+              1);
     EXPECT_EQ(x->geometry(window->id), window->geometry);
 
     x->focus(window->id);
@@ -146,7 +137,10 @@ TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
     x->click(window->id, button_x, button_y);
 
     const auto shot = x->wait_for_image(
-        window->id, [](const Image& i) { return i.distinct_colours() > 8 && i.fraction_not(i.most_common_colour()) > 0.01; },
+        window->id,
+        [](const Image& i) {
+            return i.distinct_colours() > 8 && i.fraction_not(i.most_common_colour()) > 0.01;
+        },
         generous);
     ASSERT_TRUE(shot) << "the window stayed blank";
     shot->write_png(std::string(SCREENSHOT_DIR) + "/standin.png");
@@ -160,8 +154,7 @@ TEST_F(StandIn, IsDrivenLikeAUserAndClosedByTheWindowManagersRequest)
     EXPECT_TRUE(x->wait_for_window_gone(window->id, generous));
 }
 
-TEST_F(StandIn, ItsDialogIsListedAndAnsweredFromTheKeyboard)
-{
+TEST_F(StandIn, ItsDialogIsListedAndAnsweredFromTheKeyboard) {
     Process app = x->start(STANDIN_WINDOW, {"--report", "--dialog"});
     const auto window = x->wait_for_window("  Stand-in", generous);
     ASSERT_TRUE(window) << app.err();
@@ -186,8 +179,7 @@ TEST_F(StandIn, ItsDialogIsListedAndAnsweredFromTheKeyboard)
     EXPECT_EQ(app.out(), "text=\nclicks=2\nanswers=oc\n");
 }
 
-TEST_F(StandIn, SeveralCopiesRunSideBySide)
-{
+TEST_F(StandIn, SeveralCopiesRunSideBySide) {
     Process first = x->start(STANDIN_WINDOW);
     Process second = x->start(STANDIN_WINDOW);
     std::vector<xcb_window_t> ids;
@@ -211,8 +203,7 @@ TEST_F(StandIn, SeveralCopiesRunSideBySide)
     EXPECT_TRUE(x->wait_for_no_window("  Stand-in", generous));
 }
 
-TEST_F(StandIn, ASignalEndsIt)
-{
+TEST_F(StandIn, ASignalEndsIt) {
     Process app = x->start(STANDIN_WINDOW);
     ASSERT_TRUE(x->wait_for_window("  Stand-in", generous));
     app.signal(SIGTERM);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto rate = lookupRate(metal, density, efficiency, format);
         if (rate) {
             bool inTable = false;
-            for (const RateEntry& entry : rateTable(metal).entries()) inTable |= entry.rate == *rate;
+            for (const RateEntry& entry : rateTable(metal).entries())
+                inTable |= entry.rate == *rate;
             if (!inTable) std::abort();
         }
     } catch (const EConvertError&) {

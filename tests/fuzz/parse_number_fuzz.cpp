@@ -56,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const long double value = parseNumber(text, format);
         if (!std::isfinite(value)) std::abort();
         (void)formatNumber(value, format);
-        if (format.decimalSeparator == '.') checkCorrectRounding(text.substr(0, text.find('\0')), value);
+        if (format.decimalSeparator == '.')
+            checkCorrectRounding(text.substr(0, text.find('\0')), value);
     } catch (const EConvertError& error) {
-        if (std::string(error.what()).find("is an invalid float") == std::string::npos) std::abort();
+        if (std::string(error.what()).find("is an invalid float") == std::string::npos)
+            std::abort();
     } catch (const EOverflow&) {
     }
     return 0;

@@ -1,14 +1,15 @@
+#include "rates/number_text.h"
+
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
-#include <langinfo.h>
 #include <random>
 #include <string>
 
-#include "rates/number_text.h"
 #include "trade_tables.h"
 
 namespace coatwise {
@@ -41,7 +42,7 @@ TEST(ParseNumber, AcceptsNumbersWithADecimalComma) {
         {"fraction and negative exponent", "1,5E-1", 0.15L},
         {"negative", "-2,5", -2.5L},
         {"ends at NUL", std::string("12\0abc", 6), 12},
-        {"255 digits", std::string(255, '0') , 0},
+        {"255 digits", std::string(255, '0'), 0},
         {"tiny quotient is zero", "1E-5000", 0},
         {"wrapped exponent", "1E4294967296", 1},
     };
@@ -54,8 +55,27 @@ TEST(ParseNumber, AcceptsNumbersWithADecimalComma) {
 
 TEST(ParseNumber, RejectsTextsThatAreNotNumbers) {
     const std::string rejected[] = {
-        "", "   ", "0.5", "1,2,3", "1 000", "1E", "E5", "+", ",", "-,", "NaN", "Inf", "$1A",
-        "12a", "0x10", "1E+", "1 E5", "--1", std::string(256, '1'), "1\xA0" "000",
+        "",
+        "   ",
+        "0.5",
+        "1,2,3",
+        "1 000",
+        "1E",
+        "E5",
+        "+",
+        ",",
+        "-,",
+        "NaN",
+        "Inf",
+        "$1A",
+        "12a",
+        "0x10",
+        "1E+",
+        "1 E5",
+        "--1",
+        std::string(256, '1'),
+        "1\xA0"
+        "000",
     };
     for (const std::string& text : rejected) {
         try {

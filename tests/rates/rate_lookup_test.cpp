@@ -1,9 +1,10 @@
+#include "rates/rate_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "rates/rate_lookup.h"
 #include "trade_tables.h"
 
 namespace coatwise {
@@ -29,7 +30,8 @@ TEST(LookupRate, EveryListPairFindsItsMatrixValue) {
             const std::size_t columns = trade.efficiencyItems.size();
             for (std::size_t d = 0; d < trade.densityItems.size(); ++d) {
                 for (std::size_t e = 0; e < columns; ++e) {
-                    const std::string density = withSeparator(trade.densityItems[d], format.decimalSeparator);
+                    const std::string density =
+                        withSeparator(trade.densityItems[d], format.decimalSeparator);
                     const std::string efficiency = trade.efficiencyItems[e];
                     const auto rate = lookupRate(trade.metal, density, efficiency, format);
                     const auto& cell = trade.entries[d * columns + e];
@@ -114,12 +116,9 @@ TEST(LookupRate, ConversionFailures) {
         const char* efficiency;
         const char* message;
     } cases[] = {
-        {"", "70", "\"\" is an invalid float"},
-        {"abc", "x", "\"abc\" is an invalid float"},
-        {"11", "x", "\"x\" is an invalid float"},
-        {"70", "", "\"\" is an invalid float"},
-        {"172", "7 0", "\"7 0\" is an invalid float"},
-        {"1", "70.", "\"70.\" is an invalid float"},
+        {"", "70", "\"\" is an invalid float"},        {"abc", "x", "\"abc\" is an invalid float"},
+        {"11", "x", "\"x\" is an invalid float"},      {"70", "", "\"\" is an invalid float"},
+        {"172", "7 0", "\"7 0\" is an invalid float"}, {"1", "70.", "\"70.\" is an invalid float"},
     };
     for (const auto& c : cases) {
         try {

@@ -1,10 +1,11 @@
+#include "rates/rate_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "rates/number_text.h"
-#include "rates/rate_table.h"
 #include "trade_tables.h"
 
 namespace coatwise {
@@ -42,8 +43,8 @@ TEST(RateTable, ShapesAndEnds) {
 TEST(RateTable, FlatPositionsOfZinc) {
     const RateTable& zinc = rateTable(Metal::Zinc);
     const long double expected[][2] = {
-        {1, 1}, {2, 70}, {3, 12}, {4, 1}, {5, 75}, {6, 12.9L},              // first entries
-        {19, 1}, {20, 100}, {21, 17.2L}, {22, 2}, {23, 70}, {24, 24},        // across the row seam
+        {1, 1},    {2, 70},    {3, 12},     {4, 1},  {5, 75},  {6, 12.9L},  // first entries
+        {19, 1},   {20, 100},  {21, 17.2L}, {22, 2}, {23, 70}, {24, 24},    // across the row seam
         {208, 10}, {209, 100}, {210, 172},                                  // the last entry
     };
     for (const auto& [position, value] : expected) {

@@ -18,8 +18,8 @@ struct TradeTable {
     Metal metal;
     const char* name;
     int rows;
-    std::vector<TradeEntry> entries;             // in stored order
-    std::vector<std::string> densityItems;       // the window's list texts, decimal comma
+    std::vector<TradeEntry> entries;        // in stored order
+    std::vector<std::string> densityItems;  // the window's list texts, decimal comma
     std::vector<std::string> efficiencyItems;
     std::string initialResult;
 };

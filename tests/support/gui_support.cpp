@@ -23,7 +23,9 @@ QPoint Mouse::buttonOf(const toolkit::ComboBox* combo) {
     return {combo->width() - 6, combo->height() / 2};
 }
 
-void Mouse::move(QWidget* target, QPoint pos) { send(QEvent::MouseMove, target, pos, Qt::NoButton); }
+void Mouse::move(QWidget* target, QPoint pos) {
+    send(QEvent::MouseMove, target, pos, Qt::NoButton);
+}
 
 void Mouse::move(QWidget* target) { move(target, target->rect().center()); }
 

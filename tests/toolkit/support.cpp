@@ -56,8 +56,6 @@ void FormTest::TearDown() {
     form.reset();
 }
 
-toolkit::Application& app() {
-    return *toolkit::Application::instance();
-}
+toolkit::Application& app() { return *toolkit::Application::instance(); }
 
 }  // namespace toolkit_test

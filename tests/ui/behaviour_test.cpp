@@ -1,6 +1,6 @@
 // What the window does with the user's clicks, picks, typing and pointer.
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -20,8 +20,12 @@ using gui_testing::Mouse;
 
 class WindowBehaviour : public WindowTest {
 protected:
-    toolkit::ComboBox* selector(int n) const { return find<toolkit::ComboBox>(QString("ComboBox%1").arg(n)); }
-    toolkit::ReadOnlyEdit* result(int n) const { return find<toolkit::ReadOnlyEdit>(QString("PBEdit%1").arg(n)); }
+    toolkit::ComboBox* selector(int n) const {
+        return find<toolkit::ComboBox>(QString("ComboBox%1").arg(n));
+    }
+    toolkit::ReadOnlyEdit* result(int n) const {
+        return find<toolkit::ReadOnlyEdit>(QString("PBEdit%1").arg(n));
+    }
     // At a person's pace: a press soon after the last one would be a double press.
     void clickField(toolkit::ComboBox* combo) {
         mouse.wait(1000);
@@ -47,11 +51,11 @@ TEST_F(WindowBehaviour, ClickOnEitherSelectorShowsTheRate) {
         int result;
         const char* rate;
     } cases[] = {
-        {1, 1, "5", 1, "60"},         {2, 2, "100", 1, "86"},       {3, 3, "10,0", 2, "182"},
-        {4, 4, "100", 2, "242"},      {5, 6, "85", 3, "11,2"},      {6, 5, "20", 3, "224"},
-        {7, 7, "1,1", 4, "\u2014"},      {8, 8, "50,6", 4, "3"},       {9, 9, "50", 5, "535"},
-        {10, 10, "98", 5, "655"},     {11, 11, "0,5", 6, "10,6"},   {12, 12, "85", 6, "2,8"},
-        {13, 14, "22", 7, "10,4"},    {14, 13, "100", 7, "104"},    {15, 16, "98", 8, "3,6"},
+        {1, 1, "5", 1, "60"},       {2, 2, "100", 1, "86"},     {3, 3, "10,0", 2, "182"},
+        {4, 4, "100", 2, "242"},    {5, 6, "85", 3, "11,2"},    {6, 5, "20", 3, "224"},
+        {7, 7, "1,1", 4, "\u2014"}, {8, 8, "50,6", 4, "3"},     {9, 9, "50", 5, "535"},
+        {10, 10, "98", 5, "655"},   {11, 11, "0,5", 6, "10,6"}, {12, 12, "85", 6, "2,8"},
+        {13, 14, "22", 7, "10,4"},  {14, 13, "100", 7, "104"},  {15, 16, "98", 8, "3,6"},
         {16, 15, "1,0", 8, "37,5"},
     };
     for (const auto& c : cases) {

@@ -34,64 +34,154 @@ struct GroupLayout {
 };
 
 const GroupLayout groups[] = {
-    {"GroupBox1", {8, 48, 320, 88}, " Скорость электроосаждения цинка ",
+    {"GroupBox1",
+     {8, 48, 320, 88},
+     " Скорость электроосаждения цинка ",
      {"Label2", "Label3", "Label4", "Label5", "Label6", "Label8", "Label7"},
      {{9, 8}, {120, 8}, {128, 15}, {136, 8}, {211, 6}, {223, 15}, {239, 6}},
-     "ComboBox1", 18, 60, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-     "ComboBox2", 112, 64, {"70", "75", "80", "85", "90", "95", "100"},
-     "PBEdit1", 211, 80, "12"},
-    {"GroupBox2", {336, 48, 308, 89}, " Скорость осаждения кадмия ",
+     "ComboBox1",
+     18,
+     60,
+     {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+     "ComboBox2",
+     112,
+     64,
+     {"70", "75", "80", "85", "90", "95", "100"},
+     "PBEdit1",
+     211,
+     80,
+     "12"},
+    {"GroupBox2",
+     {336, 48, 308, 89},
+     " Скорость осаждения кадмия ",
      {"Label9", "Label10", "Label11", "Label12", "Label13", "Label14", "Label15"},
      {{8, 6}, {118, 8}, {128, 11}, {136, 8}, {192, 6}, {200, 11}, {216, 8}},
-     "ComboBox3", 16, 64, {"0,5", "1,0", "2,0", "3,0", "4,0", "5,0", "6,0", "7,0", "8,0", "10,0"},
-     "ComboBox4", 109, 59, {"75", "80", "85", "90", "95", "100"},
-     "PBEdit2", 200, 80, "9,1"},
-    {"GroupBox3", {8, 145, 320, 89}, " Скорость осаждения меди ",
+     "ComboBox3",
+     16,
+     64,
+     {"0,5", "1,0", "2,0", "3,0", "4,0", "5,0", "6,0", "7,0", "8,0", "10,0"},
+     "ComboBox4",
+     109,
+     59,
+     {"75", "80", "85", "90", "95", "100"},
+     "PBEdit2",
+     200,
+     80,
+     "9,1"},
+    {"GroupBox3",
+     {8, 145, 320, 89},
+     " Скорость осаждения меди ",
      {"Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22"},
      {{9, 8}, {120, 8}, {128, 16}, {136, 8}, {211, 8}, {221, 11}, {239, 8}},
-     "ComboBox5", 16, 60, {"1", "2", "3", "4", "5", "10"},
-     "ComboBox6", 112, 63, {"80", "85", "90", "95", "98", "100"},
-     "PBEdit3", 211, 80, "10,5"},
-    {"GroupBox4", {337, 145, 307, 90}, "  Скорость осаждения никеля ",
+     "ComboBox5",
+     16,
+     60,
+     {"1", "2", "3", "4", "5", "10"},
+     "ComboBox6",
+     112,
+     63,
+     {"80", "85", "90", "95", "98", "100"},
+     "PBEdit3",
+     211,
+     80,
+     "10,5"},
+    {"GroupBox4",
+     {337, 145, 307, 90},
+     "  Скорость осаждения никеля ",
      {"Label23", "Label24", "Label25", "Label26", "Label27", "Label28", "Label29"},
      {{8, 8}, {118, 8}, {128, 15}, {136, 8}, {192, 8}, {200, 11}, {216, 8}},
-     "ComboBox7", 16, 66, {"0,5", "1,1", "2", "3", "4", "5", "10"},
-     "ComboBox8", 109, 61, {"50", "60", "70", "80", "90", "95"},
-     "PBEdit4", 202, 80, "3,1"},
-    {"GroupBox5", {8, 248, 320, 88}, "  Скорость осаждения железа",
+     "ComboBox7",
+     16,
+     66,
+     {"0,5", "1,1", "2", "3", "4", "5", "10"},
+     "ComboBox8",
+     109,
+     61,
+     {"50", "60", "70", "80", "90", "95"},
+     "PBEdit4",
+     202,
+     80,
+     "3,1"},
+    {"GroupBox5",
+     {8, 248, 320, 88},
+     "  Скорость осаждения железа",
      {"Label30", "Label31", "Label32", "Label33", "Label34", "Label35", "Label36"},
      {{9, 8}, {120, 8}, {128, 15}, {136, 12}, {211, 8}, {224, 11}, {240, 8}},
-     "ComboBox9", 18, 60, {"1", "3", "5", "10", "20", "30", "50"},
-     "ComboBox10", 113, 63, {"80", "85", "90", "92", "95", "98"},
-     "PBEdit5", 211, 80, "10,7"},
-    {"GroupBox6", {334, 248, 310, 88}, "  Скорость осаждения олова ",
+     "ComboBox9",
+     18,
+     60,
+     {"1", "3", "5", "10", "20", "30", "50"},
+     "ComboBox10",
+     113,
+     63,
+     {"80", "85", "90", "92", "95", "98"},
+     "PBEdit5",
+     211,
+     80,
+     "10,7"},
+    {"GroupBox6",
+     {334, 248, 310, 88},
+     "  Скорость осаждения олова ",
      {"Label37", "Label38", "Label39", "Label40", "Label41", "Label42", "Label43"},
      {{8, 8}, {118, 8}, {128, 12}, {136, 11}, {192, 8}, {200, 15}, {216, 9}},
-     "ComboBox11", 16, 64, {"0,5", "1,0", "2,0", "2,5", "3,0", "3,5"},
-     "ComboBox12", 112, 63, {"70", "75", "80", "85", "90", "95"},
-     "PBEdit6", 203, 82, "10,6"},
-    {"GroupBox7", {8, 352, 320, 89}, "  Скорость осаждения хрома ",
+     "ComboBox11",
+     16,
+     64,
+     {"0,5", "1,0", "2,0", "2,5", "3,0", "3,5"},
+     "ComboBox12",
+     112,
+     63,
+     {"70", "75", "80", "85", "90", "95"},
+     "PBEdit6",
+     203,
+     82,
+     "10,6"},
+    {"GroupBox7",
+     {8, 352, 320, 89},
+     "  Скорость осаждения хрома ",
      {"Label44", "Label45", "Label46", "Label47", "Label48", "Label49", "Label50"},
      {{9, 8}, {120, 8}, {128, 15}, {136, 8}, {211, 8}, {223, 15}, {232, 12}},
-     "ComboBox13", 16, 62, {"10", "15", "20", "30", "50", "80", "100"},
-     "ComboBox14", 113, 64, {"13", "15", "18", "20", "22"},
-     "PBEdit7", 211, 80, "6,1"},
-    {"GroupBox8", {337, 352, 307, 90}, "  Скорость осаждения серебра ",
+     "ComboBox13",
+     16,
+     62,
+     {"10", "15", "20", "30", "50", "80", "100"},
+     "ComboBox14",
+     113,
+     64,
+     {"13", "15", "18", "20", "22"},
+     "PBEdit7",
+     211,
+     80,
+     "6,1"},
+    {"GroupBox8",
+     {337, 352, 307, 90},
+     "  Скорость осаждения серебра ",
      {"Label51", "Label52", "Label53", "Label54", "Label55", "Label56", "Label57"},
      {{7, 8}, {117, 8}, {127, 15}, {136, 8}, {201, 8}, {213, 15}, {232, 12}},
-     "ComboBox15", 13, 65, {"0,1", "0,2", "0,3", "0,4", "0,5", "1,0"},
-     "ComboBox16", 108, 64, {"90", "92", "94", "96", "98", "100"},
-     "PBEdit8", 202, 80, "3,4"},
+     "ComboBox15",
+     13,
+     65,
+     {"0,1", "0,2", "0,3", "0,4", "0,5", "1,0"},
+     "ComboBox16",
+     108,
+     64,
+     {"90", "92", "94", "96", "98", "100"},
+     "PBEdit8",
+     202,
+     80,
+     "3,4"},
 };
 
-const char* const headingTexts[7] = {"Dk, \u0410/кв.дм", "\u0412", "\u0422", ", %",
-                                     "V",               "ос",     ", мкм/час"};
+const char* const headingTexts[7] = {"Dk, \u0410/кв.дм", "\u0412", "\u0422", ", %", "V", "ос",
+                                     ", мкм/час"};
 const int headingPixelSizes[7] = {13, 13, 11, 13, 13, 11, 13};
 
 const QColor maroon(128, 0, 0), navy(0, 0, 128), red(255, 0, 0);
 
 // Inside a group box the client area starts 2 px in and 16 px down.
-QPoint inWindow(const GroupLayout& g, QPoint client) { return g.geometry.topLeft() + QPoint(2, 16) + client; }
+QPoint inWindow(const GroupLayout& g, QPoint client) {
+    return g.geometry.topLeft() + QPoint(2, 16) + client;
+}
 
 using WindowLayout = WindowTest;
 
@@ -156,7 +246,8 @@ TEST_F(WindowLayout, Groups) {
         for (const auto& s : selectors) {
             auto* combo = find<toolkit::ComboBox>(s.name);
             EXPECT_EQ(combo->parentWidget(), box);
-            EXPECT_EQ(windowRect(combo), QRect(inWindow(g, {s.left, 32}), QSize(s.width, 24))) << s.name;
+            EXPECT_EQ(windowRect(combo), QRect(inWindow(g, {s.left, 32}), QSize(s.width, 24)))
+                << s.name;
             QStringList items;
             for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
             EXPECT_EQ(items, s.items) << s.name;
@@ -169,7 +260,8 @@ TEST_F(WindowLayout, Groups) {
 
         auto* result = find<toolkit::ReadOnlyEdit>(g.result);
         EXPECT_EQ(result->parentWidget(), box);
-        EXPECT_EQ(windowRect(result), QRect(inWindow(g, {g.resultLeft, 32}), QSize(g.resultWidth, 24)));
+        EXPECT_EQ(windowRect(result),
+                  QRect(inWindow(g, {g.resultLeft, 32}), QSize(g.resultWidth, 24)));
         EXPECT_EQ(result->text(), g.initialResult);
         EXPECT_TRUE(result->isReadOnly());
         EXPECT_TRUE(result->hasFrame());
@@ -204,7 +296,8 @@ TEST_F(WindowLayout, Hints) {
     auto* first = find<toolkit::ComboBox>("ComboBox1");
     EXPECT_TRUE(first->showHint());
     EXPECT_FALSE(first->parentShowHint()) << "switches its hints on by itself";
-    for (const char* name : {"ComboBox1", "ComboBox2", "PBEdit8", "Label7", "GroupBox3", "StatusBar1"}) {
+    for (const char* name :
+         {"ComboBox1", "ComboBox2", "PBEdit8", "Label7", "GroupBox3", "StatusBar1"}) {
         EXPECT_TRUE(toolkit::hintsOn(find(name))) << name;
     }
 }
@@ -220,7 +313,8 @@ TEST_F(WindowLayout, TabOrderCyclesThroughTwentyFourControls) {
     ASSERT_EQ(QApplication::focusWidget(), find("ComboBox1"));
     auto focusedControl = [] {
         QWidget* w = QApplication::focusWidget();
-        while (w && !w->objectName().startsWith("ComboBox") && !w->objectName().startsWith("PBEdit")) {
+        while (w && !w->objectName().startsWith("ComboBox") &&
+               !w->objectName().startsWith("PBEdit")) {
             w = w->parentWidget();
         }
         return w ? w->objectName() : QString("(none)");

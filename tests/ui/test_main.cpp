@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
     toolkit::Application app(argc, argv);
     app.setTitle("Coatwise");
     app.RequireDerivedFormResource = true;
-    QObject::connect(&app, &toolkit::Application::regionalSettingsChanged, [] {
-        coatwise::readNumberFormat();
-    });
+    QObject::connect(&app, &toolkit::Application::regionalSettingsChanged,
+                     [] { coatwise::readNumberFormat(); });
     app.initialize(QIcon(":/icons/coatwise.png"));
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,8 @@ struct ClickCase {
     Action act;
     QStringList expected;  // what the handlers saw, in order
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 void pressesOnField(Mouse& mouse, toolkit::ComboBox* combo, int count, int gapMs) {
     for (int i = 0; i < count; ++i) {

@@ -30,6 +30,8 @@ struct MessageCase {
     std::string raw;
     QString shown;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 const MessageCase kMessages[] = {
     {"FullStopAdded", "Floating point overflow", "Floating point overflow."},
@@ -160,6 +162,8 @@ struct ChildCase {
     QStringList args;
     int exitCode;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ChildCase& c, std::ostream* out) { *out << c.name; }
 
 const ChildCase kChildCases[] = {
     {"CancelEndsWithZero", {"cancel"}, 0},

@@ -25,44 +25,15 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
 
 def png_pixels(path):
-    """(width, height, colour type, rows of RGBA tuples) of an 8-bit RGB(A) PNG."""
-    data = path.read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    width, height, depth, colour_type, _, _, interlace = header
-    assert depth == 8 and colour_type in (2, 6) and not interlace, (path, header)
-    channels = 4 if colour_type == 6 else 3
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append([tuple(line[x * channels:(x + 1) * channels]) + ((255,) if channels == 3 else ())
-                     for x in range(width)])
-        prev = line
+    """(width, height, colour type, rows of RGBA tuples) of an 8-bit RGB(A) PNG,
+    read by the same reader that builds the .ico."""
+    sys.path.insert(0, str(RESOURCES))
+    try:
+        import make_ico
+    finally:
+        sys.path.pop(0)
+    width, height, rows = make_ico.read_png(path)
+    colour_type = path.read_bytes()[25]  # IHDR: signature 8, length 4, type 4, then 13 bytes
     return width, height, colour_type, rows
 
 

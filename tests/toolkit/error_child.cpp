@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "gui_support.h"
 #include "toolkit/application.h"
 #include "toolkit/error_report.h"
 
@@ -20,19 +21,6 @@ class TMainForm : public toolkit::Form {
     Q_OBJECT
 };
 
-void whenDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto* dialog = qobject_cast<toolkit::ErrorDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,14 +33,14 @@ int main(int argc, char** argv) {
     app.createForm<TMainForm>();
 
     if (mode == "startup") {
-        whenDialogOpens([](toolkit::ErrorDialog& d) { d.okButton()->click(); });
+        gui_testing::whenErrorDialogOpens([](toolkit::ErrorDialog& d) { d.okButton()->click(); });
         return app.reportStartupError(EConvertError("Boom"));
     }
     if (mode == "close-main-form") {
         QTimer::singleShot(0, [&] { app.mainForm()->close(); });
         return app.run();
     }
-    whenDialogOpens([&](toolkit::ErrorDialog& d) {
+    gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& d) {
         if (mode == "cancel") d.cancelButton()->click();
         if (mode == "escape") QTest::keyClick(&d, Qt::Key_Escape);
         if (mode == "close") d.close();

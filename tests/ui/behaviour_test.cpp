@@ -157,7 +157,7 @@ TEST_F(WindowBehaviour, ANonNumericTextIsReportedAndChangesNothing) {
 TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
     auto* bar = window->statusBar();
     int calls = 0;
-    toolkit::Application::instance()->addHintListener([&] { ++calls; });
+    const int listener = toolkit::Application::instance()->addHintListener([&] { ++calls; });
 
     mouse.move(find("Label1"));
     EXPECT_EQ(calls, 0) << "a label without hint keeps the hint text empty";
@@ -180,6 +180,7 @@ TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
     EXPECT_TRUE(bar->SimplePanel()) << "never back to the panel";
     EXPECT_EQ(instructionText.size(), 106);
     EXPECT_EQ(instructionText.toUtf8().size(), 196);
+    toolkit::Application::instance()->removeHintListener(listener);
 }
 
 // On a locale whose decimal separator is a point the window offers its numbers

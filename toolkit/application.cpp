@@ -30,6 +30,22 @@ QString debugLogFrom(int argc, char** argv) {
     return path;
 }
 
+// Without a display Qt aborts the process from inside its constructor. Said in
+// our own words, as an error, it ends like any other start-up failure.
+int& requireDisplay(int& argc, char** argv) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i) platformChosen |= qstrcmp(argv[i], "-platform") == 0;
+    if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        throw ENoDisplay();
+    }
+#else
+    Q_UNUSED(argv);
+#endif
+    return argc;
+}
+
 // Leaves the application's process with `code`, letting the run-time's normal
 // exit run (atexit handlers, stream flushing).
 [[noreturn]] void endProcess(int code) {
@@ -40,7 +56,7 @@ QString debugLogFrom(int argc, char** argv) {
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv),
+    : QApplication(requireDisplay(argc, argv), argv),
       debugLogPath_(debugLogFrom(argc, argv)),
       hints_(std::make_unique<Hints>()),
       clicks_(std::make_unique<ClickTracker>()) {

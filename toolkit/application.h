@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -26,6 +27,15 @@ namespace toolkit {
 
 class ClickTracker;
 class Hints;
+
+// No display to show windows on (X11 or Wayland), and no platform chosen.
+class ENoDisplay : public std::runtime_error {
+public:
+    ENoDisplay()
+        : std::runtime_error(
+              "No display to show the window on: start the program from a desktop session "
+              "(DISPLAY or WAYLAND_DISPLAY), or under xvfb-run") {}
+};
 
 class Application : public QApplication {
     Q_OBJECT

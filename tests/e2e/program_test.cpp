@@ -189,6 +189,18 @@ TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     EXPECT_NE(written.find("\"x\" is an invalid float"), std::string::npos) << written;
 }
 
+// Started where no window can be shown, it says so and ends with 217.
+TEST_F(Program, WithoutADisplayExplainsAndEndsWith217) {
+    Process program = Process::start(
+        "/usr/bin/env",
+        {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", COATWISE_PROGRAM}, {});
+    EXPECT_EQ(exitCode(program), 217);
+    EXPECT_EQ(program.err().rfind("An unhandled exception occurred at $", 0), 0u) << program.err();
+    EXPECT_NE(program.err().find("ENoDisplay : No display to show the window on"),
+              std::string::npos)
+        << program.err();
+}
+
 TEST_F(Program, SeveralCopiesRunSideBySide) {
     std::vector<Process> copies;
     for (int i = 0; i < 3; ++i) copies.push_back(start());

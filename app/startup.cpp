@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,9 @@ int runProgram(int argc, char** argv) {
 
     try {
         application->setTitle(QStringLiteral("Coatwise"));
+        // Lets the desktop (Wayland docks, task switchers) tie the window to the
+        // installed desktop entry and its icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.coatwise.Coatwise"));
         application->RequireDerivedFormResource = true;
         // Connected before the window exists, so the separators are read again
         // before the window rewrites its numbers.

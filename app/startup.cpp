@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <cstdint>
@@ -35,6 +34,10 @@ int runProgram(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
         return abnormalExitCode;
+    } catch (...) {
+        const toolkit::UnknownException error;
+        std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
+        return abnormalExitCode;
     }
 
     try {
@@ -51,6 +54,8 @@ int runProgram(int argc, char** argv) {
         application->createForm<TForm1>();
     } catch (const std::exception& error) {
         return application->reportStartupError(error);
+    } catch (...) {
+        return application->reportStartupError(toolkit::UnknownException());
     }
     return application->run();
 }

@@ -34,6 +34,7 @@ class EConvertError : public std::exception {
 public:
     explicit EConvertError(std::string_view text);
     const char* what() const noexcept override { return message_.c_str(); }
+    static constexpr const char* className() noexcept { return "EConvertError"; }
 
 private:
     std::string message_;
@@ -43,6 +44,7 @@ private:
 class EOverflow : public std::exception {
 public:
     const char* what() const noexcept override { return "Floating point overflow"; }
+    static constexpr const char* className() noexcept { return "EOverflow"; }
 };
 
 // Blanks around the number are ignored; sign, digits, one decimal separator

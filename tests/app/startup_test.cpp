@@ -6,6 +6,7 @@
 
 #include "app/floating_point.h"
 #include "rates/number_text.h"
+#include "toolkit/error_report.h"
 
 namespace coatwise {
 namespace {
@@ -20,6 +21,12 @@ TEST(FloatingPoint, ExtendedPrecisionRoundToNearestNothingTrapped) {
     EXPECT_NE(1.0L + tiny, 1.0L);
     // Overflow is the conversion's error, not a trap.
     EXPECT_THROW(parseNumber("2E4932", {'.', ','}), EOverflow);
+}
+
+// The reports name an error by its class, as the error classes name themselves.
+TEST(UnhandledException, ClassNamesOfTheConversionErrors) {
+    EXPECT_EQ(toolkit::errorClassName(EConvertError("x")), EConvertError::className());
+    EXPECT_EQ(toolkit::errorClassName(EOverflow()), EOverflow::className());
 }
 
 TEST(UnhandledException, TextNamesAddressClassAndMessage) {

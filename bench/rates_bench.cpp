@@ -5,18 +5,19 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "rates/rate_lookup.h"
+#include "trade_tables.h"
 
 using namespace coatwise;
 
 namespace {
 
 const NumberFormat pointFormat{'.', ','};
+const NumberFormat commaFormat{',', '\xA0'};
 
 // Texts as the window's selectors hold them, plus a few typed ones.
 const std::vector<std::string> texts = {"1",   "10",   "0.5",   "1.1",    "2.5", "70",
@@ -71,36 +72,32 @@ void LookupWorstCase(benchmark::State& state) {
         benchmark::DoNotOptimize(lookupRate(Metal::Zinc, "10", "100", pointFormat));
 }
 
-// Every pair the window's lists offer, all eight metals, per lookup.
+// Every pair the window's lists offer, all eight metals, as the window holds
+// them (decimal comma), per lookup.
 struct ListPair {
     Metal metal;
     std::string density, efficiency;
 };
-const std::vector<ListPair> listPairs = [] {
-    std::vector<ListPair> pairs;
-    for (Metal metal : allMetals) {
-        std::vector<std::string> densities, efficiencies;
-        for (const RateEntry& e : rateTable(metal).entries()) {
-            const std::string d = formatNumber(e.currentDensity, pointFormat);
-            const std::string f = formatNumber(e.efficiency, pointFormat);
-            if (std::find(densities.begin(), densities.end(), d) == densities.end())
-                densities.push_back(d);
-            if (std::find(efficiencies.begin(), efficiencies.end(), f) == efficiencies.end())
-                efficiencies.push_back(f);
+// Made on first use: the trade tables are built by another file's static initialisers.
+const std::vector<ListPair>& listPairs() {
+    static const std::vector<ListPair> pairs = [] {
+        std::vector<ListPair> all;
+        for (const auto& table : coatwise::testing::tradeTables()) {
+            for (const auto& d : table.densityItems)
+                for (const auto& f : table.efficiencyItems) all.push_back({table.metal, d, f});
         }
-        for (const auto& d : densities)
-            for (const auto& f : efficiencies) pairs.push_back({metal, d, f});
-    }
+        return all;
+    }();
     return pairs;
-}();
+}
 
 void LookupAllListPairs(benchmark::State& state) {
     for (auto _ : state) {
-        for (const ListPair& p : listPairs) {
-            benchmark::DoNotOptimize(lookupRate(p.metal, p.density, p.efficiency, pointFormat));
+        for (const ListPair& p : listPairs()) {
+            benchmark::DoNotOptimize(lookupRate(p.metal, p.density, p.efficiency, commaFormat));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(listPairs.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(listPairs().size()));
 }
 
 BENCHMARK(ParseNumber);
@@ -144,7 +141,7 @@ int main(int argc, char** argv) {
     if (t.count("LookupWorstCase") && t.count("LookupAllListPairs")) {
         printf(
             "lookupRate:   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu pairs)\n",
-            t["LookupWorstCase"], t["LookupAllListPairs"], listPairs.size());
+            t["LookupWorstCase"], t["LookupAllListPairs"], listPairs().size());
     }
     benchmark::Shutdown();
 }

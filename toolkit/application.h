@@ -55,7 +55,6 @@ public:
     bool CaptureExceptions = true;
 
     void initialize(const QIcon& icon);
-    bool initialized() const { return initialized_; }
 
     // Constructs F and builds it from ":/forms/<F's class name>.ui". The first
     // form created is the main form; closing it terminates the application.
@@ -66,7 +65,6 @@ public:
 
     int run();  // shows the main form, runs the message loop, returns the exit code
     void terminate();
-    bool terminated() const { return terminated_; }
 
     // Reports `error` (dialog unless silenced or not initialised), returns after
     // OK; Cancel exits with 0; a second error during a report exits with 217.
@@ -80,8 +78,6 @@ public:
     int addHintListener(std::function<void()> listener);
     void removeHintListener(int id);
     Hints& hints() { return *hints_; }
-
-    QString debugLogPath() const { return debugLogPath_; }
 
     // Runs a handler from inside Qt's own code: an exception is held and raised
     // again in the notify() that is dispatching the current event. Once one is

@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "toolkit/combo_box.h"
+#include "toolkit/hint_properties.h"
 
 namespace toolkit {
+
+namespace {
 
 QWidget* widgetOfWindow(QWindow* window) {
     const auto windows = QApplication::topLevelWidgets();
@@ -16,6 +19,8 @@ QWidget* widgetOfWindow(QWindow* window) {
         if (widget->windowHandle() == window) return widget;
     return nullptr;
 }
+
+}  // namespace
 
 QWidget* widgetAtInWindow(QWindow* window, QPoint pos) {
     QWidget* top = widgetOfWindow(window);
@@ -71,7 +76,8 @@ void ClickTracker::press(QWidget* part, QPointF globalPos, quint64 timestamp,
     lastPos_ = globalPos;
     lastTime_ = timestamp;
     lastButton_ = button;
-    if (button == Qt::LeftButton) armed_ = count_ == 1 ? ComboBox::owning(part) : nullptr;
+    if (button == Qt::LeftButton)
+        armed_ = count_ == 1 ? qobject_cast<ComboBox*>(controlOf(part)) : nullptr;
 }
 
 }  // namespace toolkit

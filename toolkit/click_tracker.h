@@ -28,8 +28,6 @@ public:
     // Returns the selector whose click() is due once the event has been dispatched.
     ComboBox* observe(QWindow* window, QEvent* event);
 
-    int lastPressCount() const { return count_; }
-
 private:
     void press(QWidget* part, QPointF globalPos, quint64 timestamp, Qt::MouseButton button);
 
@@ -41,8 +39,7 @@ private:
     QPointer<ComboBox> armed_;
 };
 
-// The widget of our program that shows `window`, and the widget under `pos` in it.
-QWidget* widgetOfWindow(QWindow* window);
+// The widget of our program under `pos` in `window`.
 QWidget* widgetAtInWindow(QWindow* window, QPoint pos);
 
 }  // namespace toolkit

@@ -38,13 +38,6 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
             [this] { Application::guarded([this] { emit select(); }); });
 }
 
-ComboBox* ComboBox::owning(QWidget* widget) {
-    if (auto* combo = qobject_cast<ComboBox*>(widget)) return combo;
-    if (auto* combo = widget ? qobject_cast<ComboBox*>(widget->parentWidget()) : nullptr)
-        if (widget == combo->lineEdit()) return combo;
-    return nullptr;
-}
-
 void ComboBox::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
     // Qt selects only on Tab; the whole text is selected however the focus came.

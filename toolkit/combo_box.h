@@ -28,9 +28,6 @@ public:
 
     explicit ComboBox(QWidget* parent = nullptr);
 
-    // The combo box that `widget` is a part of (itself or its text field), if any.
-    static ComboBox* owning(QWidget* widget);
-
 signals:
     void click();
     void change();

@@ -53,13 +53,13 @@ void Form::build() {
 
 void Form::setMaximizable(bool on) {
     maximizable_ = on;
-    setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+    // Without CustomizeWindowHint the platform picks the title bar's buttons itself.
     if (!on) {
         setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     }
+    setWindowFlag(Qt::WindowMaximizeButtonHint, on);
 }
 
 void Form::showEvent(QShowEvent* event) {

@@ -6,27 +6,23 @@
 namespace toolkit {
 
 namespace {
+
 constexpr char kPartProperty[] = "toolkitPartOfControl";
-}
 
-QString hintOf(const QObject* widget) {
-    return widget ? widget->property(kHintProperty).toString() : QString();
-}
-
-bool showHintOf(const QObject* widget) {
+bool showHintOf(const QObject* widget) {  // false when not set
     const QVariant value = widget ? widget->property(kShowHintProperty) : QVariant();
     return value.isValid() && value.toBool();
 }
 
-bool parentShowHintOf(const QObject* widget) {
+bool parentShowHintOf(const QObject* widget) {  // true when not set
     const QVariant value = widget ? widget->property(kParentShowHintProperty) : QVariant();
     return !value.isValid() || value.toBool();
 }
 
-void setHint(QWidget* widget, const QString& hint) {
-    widget->setProperty(kHintProperty, hint);
-    // Our own pop-ups replace Qt's tooltips; screen readers still get the text.
-    widget->setAccessibleDescription(shortHint(hint));
+}  // namespace
+
+QString hintOf(const QObject* widget) {
+    return widget ? widget->property(kHintProperty).toString() : QString();
 }
 
 bool hintsOn(const QWidget* widget) {
@@ -46,6 +42,11 @@ QString longHint(const QString& hint) {
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
+void setHint(QWidget* widget, const QString& hint) {
+    widget->setProperty(kHintProperty, hint);
+    widget->setAccessibleDescription(shortHint(hint));
+}
+
 void markAsPartOfControl(QWidget* part) { part->setProperty(kPartProperty, true); }
 
 QWidget* controlOf(QWidget* widget) {
@@ -56,6 +57,7 @@ QWidget* controlOf(QWidget* widget) {
 
 void HintHolder::setHint(const QString& hint) {
     hint_ = hint;
+    // Our own pop-ups replace Qt's tooltips; screen readers still get the text.
     self_->setAccessibleDescription(shortHint(hint));
 }
 

@@ -16,8 +16,7 @@ inline constexpr char kShowHintProperty[] = "showHint";
 inline constexpr char kParentShowHintProperty[] = "parentShowHint";
 
 QString hintOf(const QObject* widget);
-bool showHintOf(const QObject* widget);        // false when not set
-bool parentShowHintOf(const QObject* widget);  // true when not set
+// Gives a plain widget a hint (also as its accessible description).
 void setHint(QWidget* widget, const QString& hint);
 
 // Whether hints are on for the widget: taken from the parent while

@@ -8,7 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "toolkit/click_tracker.h"
+#include "toolkit/click_tracker.h"  // widgetAtInWindow
 #include "toolkit/hint_properties.h"
 
 namespace toolkit {
@@ -43,10 +43,7 @@ Hints::Hints(QObject* parent) : QObject(parent), popup_(new QLabel) {
     showTimer_.setInterval(kHintPause);
     hideTimer_.setSingleShot(true);
     connect(&showTimer_, &QTimer::timeout, this, &Hints::showPopup);
-    connect(&hideTimer_, &QTimer::timeout, this, [this] {
-        hidePopup();
-        timedOutOn_ = popupControl_;
-    });
+    connect(&hideTimer_, &QTimer::timeout, this, &Hints::timeOut);
 
     popup_->setObjectName("HintWindow");
     popup_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
@@ -154,14 +151,14 @@ void Hints::followPointerForPopup(QWidget* control) {
 }
 
 void Hints::expireShowTimer() {
-    if (!showTimer_.isActive()) return;
-    showTimer_.stop();
-    showPopup();
+    if (showTimer_.isActive()) showPopup();
 }
 
 void Hints::expireHideTimer() {
-    if (!hideTimer_.isActive()) return;
-    hideTimer_.stop();
+    if (hideTimer_.isActive()) timeOut();
+}
+
+void Hints::timeOut() {
     hidePopup();
     timedOutOn_ = popupControl_;
 }

@@ -58,7 +58,6 @@ public:
 
     bool popupVisible() const;
     QString popupText() const;
-    QWidget* popupControl() const { return popupControl_; }
     static int hidePauseFor(const QString& text);
 
 private:
@@ -67,6 +66,7 @@ private:
     void followPointerForPopup(QWidget* control);
     void showPopup();
     void hidePopup();
+    void timeOut();  // the pop-up's time is up: hidden, and not shown again on this control
 
     QString text_;
     QPointer<QWidget> mouseControl_;

@@ -38,11 +38,6 @@ void StatusBar::setSimpleText(const QString& text) {
     simpleLine_->setText(text);
 }
 
-void StatusBar::setPanels(const QList<Panel>& panels) {
-    panels_ = panels;
-    rebuildPanels();
-}
-
 QString StatusBar::panelWidths() const {
     QStringList widths;
     for (const Panel& panel : panels_) widths << QString::number(panel.width);

@@ -45,7 +45,6 @@ public:
         QString text;
     };
     QList<Panel> panels() const { return panels_; }
-    void setPanels(const QList<Panel>& panels);
 
     QString panelWidths() const;
     void setPanelWidths(const QString& widths);

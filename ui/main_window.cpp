@@ -39,9 +39,10 @@ void TForm1::bindComponents() {
         g.efficiencySelector =
             component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 2));
         g.resultField = component<toolkit::ReadOnlyEdit>(QStringLiteral("PBEdit%1").arg(n + 1));
-        for (const auto* selector : {g.densitySelector, g.efficiencySelector}) {
-            QStringList& items = storedItems_[2 * m + (selector == g.efficiencySelector)];
+        for (toolkit::ComboBox* selector : {g.densitySelector, g.efficiencySelector}) {
+            QStringList items;
             for (int i = 0; i < selector->count(); ++i) items << selector->itemText(i);
+            storedItems_.push_back({selector, items});
         }
         storedResults_[m] = g.resultField->text();
     }
@@ -61,23 +62,22 @@ void TForm1::showNumbersWithCurrentSeparator() {
     const QChar separator = byte > ' ' && byte < 0x7f ? QLatin1Char(byte) : QLatin1Char(',');
     auto shown = [](QString stored, QChar with) { return stored.replace(QLatin1Char(','), with); };
 
-    for (std::size_t m = 0; m < groups_.size(); ++m) {
-        MetalGroup& g = groups_[m];
-        for (toolkit::ComboBox* selector : {g.densitySelector, g.efficiencySelector}) {
-            const QStringList& stored = storedItems_[2 * m + (selector == g.efficiencySelector)];
-            // A text the user typed stays as typed; one picked from the list follows its item.
-            const int current = selector->currentIndex();
-            const bool showsItem =
-                current >= 0 && selector->currentText() == selector->itemText(current);
-            for (int i = 0; i < selector->count() && i < stored.size(); ++i) {
-                selector->setItemText(i, shown(stored[i], separator));
-            }
-            if (showsItem) selector->setEditText(selector->itemText(current));
+    for (const auto& [selector, stored] : storedItems_) {
+        // A text the user typed stays as typed; one picked from the list follows its item.
+        const int current = selector->currentIndex();
+        const bool showsItem =
+            current >= 0 && selector->currentText() == selector->itemText(current);
+        for (int i = 0; i < selector->count() && i < stored.size(); ++i) {
+            selector->setItemText(i, shown(stored[i], separator));
         }
-        // A start result is rewritten while it is still in view; a rate the
-        // lookup wrote keeps its text until the next lookup.
-        if (g.resultField->text() == shown(storedResults_[m], shownSeparator_)) {
-            g.resultField->setText(shown(storedResults_[m], separator));
+        if (showsItem) selector->setEditText(selector->itemText(current));
+    }
+    // A start result is rewritten while it is still in view; a rate the lookup
+    // wrote keeps its text until the next lookup.
+    for (std::size_t m = 0; m < groups_.size(); ++m) {
+        toolkit::ReadOnlyEdit* field = groups_[m].resultField;
+        if (field->text() == shown(storedResults_[m], shownSeparator_)) {
+            field->setText(shown(storedResults_[m], separator));
         }
     }
     shownSeparator_ = separator;

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rates/rate_table.h"
 #include "toolkit/form.h"
@@ -49,7 +51,6 @@ class TForm1 : public toolkit::Form {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    const MetalGroup& group(Metal metal) const { return groups_[static_cast<std::size_t>(metal)]; }
     toolkit::StatusBar* statusBar() const { return StatusBar1; }
 
     // The list items and start results are stored with a decimal comma; they are
@@ -89,8 +90,8 @@ private:
     std::array<MetalGroup, 8> groups_{};
     toolkit::StatusBar* StatusBar1 = nullptr;
     toolkit::ApplicationProperties* ApplicationProperties1 = nullptr;
-    // Per selector, its items as the layout stores them; per result field, its start text.
-    std::array<QStringList, 16> storedItems_;
+    // Each selector with its items as the layout stores them; per result field, its start text.
+    std::vector<std::pair<toolkit::ComboBox*, QStringList>> storedItems_;
     std::array<QString, 8> storedResults_;
     QChar shownSeparator_ = QLatin1Char(',');
 };

@@ -1,6 +1,9 @@
 #include "gui_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWheelEvent>
@@ -8,6 +11,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "toolkit/application.h"
 #include "toolkit/combo_box.h"
 #include "toolkit/error_report.h"
 
@@ -53,6 +57,18 @@ void Mouse::send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton
     clock_ += 1;
     qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held_, button, type,
                         Qt::NoModifier, static_cast<int>(clock_));
+}
+
+int runTests(int argc, char** argv, const QString& iconPath,
+             const std::function<void(toolkit::Application&)>& prepare) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    toolkit::Application app(argc, argv);
+    app.setTitle("Coatwise");
+    app.RequireDerivedFormResource = true;
+    if (prepare) prepare(app);
+    app.initialize(iconPath.isEmpty() ? QIcon() : QIcon(iconPath));
+    return RUN_ALL_TESTS();
 }
 
 void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {

@@ -12,6 +12,7 @@
 class QWidget;
 
 namespace toolkit {
+class Application;
 class ComboBox;
 class ErrorDialog;
 }  // namespace toolkit
@@ -46,6 +47,13 @@ private:
     static inline unsigned long clock_ = 1'000'000;
     Qt::MouseButtons held_;
 };
+
+// The main() of an in-process GUI test program: the offscreen platform unless
+// another is set, an application object set up as the program sets up its own
+// (`prepare` may add to it before initialisation, the icon is loaded once
+// the application exists), then every test.
+int runTests(int argc, char** argv, const QString& iconPath,
+             const std::function<void(toolkit::Application&)>& prepare = {});
 
 // Answers the next error dialog with `answer` once it is open (a zero-interval
 // timer checks from inside the dialog's own loop; nothing waits).

@@ -1,18 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <QIcon>
-
+#include "gui_support.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    toolkit::Application app(argc, argv);
-    app.setTitle("Coatwise");
-    app.RequireDerivedFormResource = true;
-    QObject::connect(&app, &toolkit::Application::regionalSettingsChanged,
-                     [] { coatwise::readNumberFormat(); });
-    app.initialize(QIcon(":/icons/coatwise.png"));
-    return RUN_ALL_TESTS();
+    // As the program does: the separators are read again before the window
+    // rewrites its numbers.
+    return gui_testing::runTests(argc, argv, ":/icons/coatwise.png", [](toolkit::Application& app) {
+        QObject::connect(&app, &toolkit::Application::regionalSettingsChanged,
+                         [] { coatwise::readNumberFormat(); });
+    });
 }

@@ -4,15 +4,23 @@
 
 COATWISE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-coatwise_packages=(
+# What building and running the program needs.
+coatwise_run_packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-tools-dev libqt6opengl6-dev
+    fonts-dejavu-core
+)
+# What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.
+coatwise_test_packages=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils locales fonts-dejavu-core
+    xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
 )
+# The locales the tests switch between: comma and point decimal separators,
+# and separators that are not one ASCII byte.
+coatwise_test_locales=(ru_RU.UTF-8 en_US.UTF-8 ps_AF.UTF-8 fr_FR.UTF-8 de_CH.UTF-8)
 
 # Runs a command as root: directly when we are root, through sudo otherwise.
 as_root() {
@@ -25,10 +33,13 @@ as_root() {
     fi
 }
 
+# install_missing_packages run|test: what `run` needs, or that and what the tests need.
 install_missing_packages() {
+    local packages=("${coatwise_run_packages[@]}")
+    [ "${1:-test}" = test ] && packages+=("${coatwise_test_packages[@]}")
     local missing=()
     local p
-    for p in "${coatwise_packages[@]}"; do
+    for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -41,23 +52,29 @@ install_missing_packages() {
             exit 1
         fi
     fi
-    ensure_locale ru_RU.UTF-8
-    ensure_locale en_US.UTF-8
+    if [ "${1:-test}" = test ]; then
+        ensure_locales "${coatwise_test_locales[@]}"
+    fi
 }
 
-# The tests switch between a comma and a point locale; both must exist.
-ensure_locale() {
-    local name=$1
-    local normalised
-    normalised=$(echo "$name" | sed 's/UTF-8/utf8/')
-    locale -a 2>/dev/null | grep -qx "$normalised" && return 0
-    if [ -f /etc/locale.gen ] && grep -q "^# *$name UTF-8" /etc/locale.gen; then
-        as_root sed -i "s/^# *\($name UTF-8\)/\1/" /etc/locale.gen || true
-    elif ! grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null; then
-        echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null || true
-    fi
+# Enables the named UTF-8 locales in /etc/locale.gen and generates them, once
+# for all that are missing.
+ensure_locales() {
+    local name normalised missing=()
+    for name in "$@"; do
+        normalised=$(echo "$name" | sed 's/UTF-8/utf8/')
+        locale -a 2>/dev/null | grep -qx "$normalised" || missing+=("$name")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    for name in "${missing[@]}"; do
+        if [ -f /etc/locale.gen ] && grep -q "^# *$name UTF-8" /etc/locale.gen; then
+            as_root sed -i "s/^# *\($name UTF-8\)/\1/" /etc/locale.gen || true
+        elif ! grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null; then
+            echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null || true
+        fi
+    done
     as_root locale-gen >/dev/null 2>&1 || {
-        echo "Could not generate the locale $name. As root, run: locale-gen" >&2
+        echo "Could not generate the locales ${missing[*]}. As root, run: locale-gen" >&2
         exit 1
     }
 }

@@ -17,6 +17,7 @@ coatwise_test_packages=(
     xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
+    dpkg-dev lintian
 )
 # The locales the tests switch between: comma and point decimal separators,
 # and separators that are not one ASCII byte.

@@ -53,12 +53,17 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 const NumberFormat& currentNumberFormat() { return current; }
 
 NumberFormat numberFormatFromSettings(const char* decimalSetting, const char* thousandSetting) {
-    // The platform call reads each setting into a 4-byte buffer and fails when
-    // the setting with its terminating NUL needs more.
+    // The window's texts are UTF-8, and a separator is matched and written as
+    // one byte: of a multi-byte character (U+066B, U+202F, U+2019) that byte
+    // would be a fragment, found inside other characters and written as a
+    // lone byte that spoils the text. Such a setting counts as a failed
+    // query. A single ASCII byte always fits the platform's 4-byte buffer.
     auto firstByte = [](const char* setting, char fallback) {
         if (setting == nullptr) return fallback;
-        if (std::string_view(setting).size() + 1 > 4) return fallback;
-        return setting[0];
+        const std::string_view text(setting);
+        if (text.empty()) return '\0';
+        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) return text[0];
+        return fallback;
     };
     return {firstByte(decimalSetting, '.'), firstByte(thousandSetting, ',')};
 }

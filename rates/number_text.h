@@ -24,8 +24,8 @@ const NumberFormat& currentNumberFormat();
 void readNumberFormat();
 
 // The rule that turns the two raw settings into a format, as they come from
-// the platform: nullptr where the query failed. A setting that would not fit
-// a 4-byte buffer with its terminating NUL counts as failed; an empty setting
+// the platform: nullptr where the query failed. A setting that is not a single
+// ASCII byte counts as failed (the field's default applies); an empty setting
 // gives the NUL byte.
 NumberFormat numberFormatFromSettings(const char* decimalSetting, const char* thousandSetting);
 

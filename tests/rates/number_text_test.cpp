@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "rates/rate_lookup.h"
 #include "trade_tables.h"
 
 namespace coatwise {
@@ -231,19 +233,23 @@ TEST(FormatNumber, FifteenDigitDecimalsComeBack) {
     }
 }
 
-TEST(NumberFormatSettings, FourByteBufferRule) {
+TEST(NumberFormatSettings, OnlyASingleASCIIByteIsTaken) {
     const struct {
         const char* name;
         const char* decimal;
         const char* thousand;
         NumberFormat expected;
     } cases[] = {
-        {"comma and UTF-8 no-break space", ",", "\xC2\xA0", {',', '\xC2'}},
+        {"comma and UTF-8 no-break space", ",", "\xC2\xA0", {',', ','}},
         {"point and comma", ".", ",", {'.', ','}},
         {"queries failed", nullptr, nullptr, {'.', ','}},
         {"empty thousands", ".", "", {'.', '\0'}},
-        {"three bytes fit", "abc", "xyz", {'a', 'x'}},
-        {"four bytes do not", "abcd", "wxyz", {'.', ','}},
+        {"several bytes", "abc", "xyz", {'.', ','}},
+        {"four bytes", "abcd", "wxyz", {'.', ','}},
+        {"arabic decimal and thousands", "\xD9\xAB", "\xD9\xAC", {'.', ','}},
+        {"narrow no-break space", ",", "\xE2\x80\xAF", {',', ','}},
+        {"right single quotation mark", ".", "\xE2\x80\x99", {'.', ','}},
+        {"a single byte that is not ASCII", "\xAB", "\xA0", {'.', ','}},
     };
     for (const auto& c : cases) {
         const NumberFormat f = numberFormatFromSettings(c.decimal, c.thousand);
@@ -285,6 +291,66 @@ TEST_F(ReadNumberFormat, RussianLocaleGivesTheComma) {
     EXPECT_EQ(currentNumberFormat().decimalSeparator, ',');
     EXPECT_EQ(parseNumber("1,1", currentNumberFormat()), 1.1L);
 }
+
+struct LocaleRow {
+    const char* name;  // for the test's name
+    const char* locale;
+    NumberFormat expected;
+};
+
+class LocaleSeparators : public ReadNumberFormat, public ::testing::WithParamInterface<LocaleRow> {
+protected:
+    void SetUp() override {
+        ReadNumberFormat::SetUp();
+        if (!generated(GetParam().locale)) GTEST_SKIP() << GetParam().locale << " is not generated";
+        setenv("LC_ALL", GetParam().locale, 1);
+        readNumberFormat();
+    }
+};
+
+TEST_P(LocaleSeparators, GivesOneASCIIByteEach) {
+    EXPECT_EQ(currentNumberFormat().decimalSeparator, GetParam().expected.decimalSeparator);
+    EXPECT_EQ(currentNumberFormat().thousandSeparator, GetParam().expected.thousandSeparator);
+}
+
+// ASCII bytes only, so valid UTF-8 whatever the separators.
+TEST_P(LocaleSeparators, EveryTextWrittenIsASCII) {
+    std::vector<long double> values = {1.0L / 75, -2.5L, 1.5e20L, 0.000001L, LDBL_MAX, -0.0L};
+    for (Metal metal : allMetals) {
+        for (const RateEntry& entry : rateTable(metal).entries()) values.push_back(entry.rate);
+    }
+    for (long double value : values) {
+        const std::string text = formatNumber(value, currentNumberFormat());
+        for (char c : text) {
+            ASSERT_LT(static_cast<unsigned char>(c), 0x80) << text;
+        }
+    }
+}
+
+// Cadmium's first list pair finds its rate where the decimal separator is a
+// comma, and is the usual conversion error where it is a point.
+TEST_P(LocaleSeparators, ListTextWithCommaFollowsTheDecimalSeparator) {
+    const NumberFormat& format = currentNumberFormat();
+    if (format.decimalSeparator == ',') {
+        const auto rate = lookupRate(Metal::Cadmium, "0,5", "75", format);
+        ASSERT_TRUE(rate);
+        EXPECT_EQ(formatNumber(*rate, format), "9,1");
+    } else {
+        EXPECT_EQ(parseNumber("0.5", format), 0.5L);
+        EXPECT_THROW(lookupRate(Metal::Cadmium, "0,5", "75", format), EConvertError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, LocaleSeparators,
+                         ::testing::Values(
+                             // U+202F thousands: the comma default equals the decimal comma.
+                             LocaleRow{"russian_comma_and_narrow_space", "ru_RU.UTF-8", {',', ','}},
+                             LocaleRow{
+                                 "pashto_arabic_separators_fall_back", "ps_AF.UTF-8", {'.', ','}},
+                             LocaleRow{"french_comma_and_narrow_space", "fr_FR.UTF-8", {',', ','}},
+                             LocaleRow{"swiss_point_and_apostrophe", "de_CH.UTF-8", {'.', ','}},
+                             LocaleRow{"english_point_and_comma", "en_US.UTF-8", {'.', ','}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReadNumberFormat, VariablesAreTakenInOrder) {
     if (!generated("ru_RU.UTF-8") || !generated("en_US.UTF-8")) GTEST_SKIP() << "locales missing";

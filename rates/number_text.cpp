@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -208,11 +209,13 @@ Decimal roundTo15Digits(long double magnitude) {
     // log10(2) × (e - 1) lands on the decimal exponent or one below it.
     int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120L));
     long double x = scaledForDigits(magnitude, 14 - exponent);
-    while (x >= static_cast<long double>(past15Digits)) {
+    // One step up mends the estimate, one step down a scaling that rounded
+    // onto 10^15; the bound keeps a scaling that went wrong from looping.
+    for (int step = 0; step < 2 && x >= static_cast<long double>(past15Digits); ++step) {
         ++exponent;
         x = scaledForDigits(magnitude, 14 - exponent);
     }
-    while (x < static_cast<long double>(lowest15Digits)) {
+    for (int step = 0; step < 2 && x < static_cast<long double>(lowest15Digits); ++step) {
         --exponent;
         x = scaledForDigits(magnitude, 14 - exponent);
     }
@@ -228,6 +231,23 @@ Decimal roundTo15Digits(long double magnitude) {
 }  // namespace
 
 std::string formatNumber(long double value, const NumberFormat& format) {
+    // The x87 integer bit is explicit, so some bit patterns are none that
+    // arithmetic makes. The FPU reads a pseudo-denormal (exponent 0, integer
+    // bit set) by its value, as if its exponent were 1, and rejects the
+    // others (integer bit clear under a non-zero exponent: unnormals,
+    // pseudo-infinities, pseudo-NaNs) as invalid operands, giving a NaN.
+    std::uint64_t significand = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8,
+                sizeof signAndExponent);
+    const unsigned biasedExponent = signAndExponent & 0x7FFFu;
+    const bool integerBit = (significand >> 63) != 0;
+    if (biasedExponent != 0 && !integerBit) return "Nan";
+    if (biasedExponent == 0 && integerBit) {
+        signAndExponent = static_cast<std::uint16_t>(signAndExponent | 1u);
+        std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, sizeof signAndExponent);
+    }
     if (std::isnan(value)) return "Nan";
     if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
 

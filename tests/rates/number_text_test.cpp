@@ -6,7 +6,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,6 +211,41 @@ TEST(FormatNumber, Examples) {
         EXPECT_EQ(formatNumber(c.value, {'.', ','}), withPoint);
     }
 }
+
+// Bit patterns arithmetic never makes, as memory may hold them: the FPU reads
+// a pseudo-denormal by its value and any other non-canonical pattern as a NaN.
+struct NonCanonical {
+    const char* name;
+    std::uint16_t signAndExponent;
+    std::uint64_t significand;
+    const char* text;
+};
+
+class FormatNonCanonical : public ::testing::TestWithParam<NonCanonical> {};
+
+TEST_P(FormatNonCanonical, IsWrittenAsTheFPUReadsIt) {
+    long double value = 0;
+    std::memcpy(&value, &GetParam().significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &GetParam().signAndExponent, 2);
+    EXPECT_EQ(formatNumber(value, russian), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FormatNonCanonical,
+    ::testing::Values(NonCanonical{"pseudo_denormal_is_the_smallest_normal", 0, 0x8000000000000000u,
+                                   "3,36210314311209E-4932"},
+                      NonCanonical{"negative_pseudo_denormal", 0x8000, 0x8000000000000000u,
+                                   "-3,36210314311209E-4932"},
+                      NonCanonical{"pseudo_denormal_one_and_a_half", 0, 0xC000000000000000u,
+                                   "5,04315471466814E-4932"},
+                      NonCanonical{"pseudo_denormal_all_ones", 0, 0xFFFFFFFFFFFFFFFFu,
+                                   "6,72420628622419E-4932"},
+                      NonCanonical{"unnormal_is_nan", 16383, 0x4000000000000000u, "Nan"},
+                      NonCanonical{"unnormal_zero_is_nan", 16383, 0, "Nan"},
+                      NonCanonical{"pseudo_infinity_is_nan", 0x7FFF, 0, "Nan"},
+                      NonCanonical{"negative_pseudo_infinity_is_nan", 0xFFFF, 0, "Nan"},
+                      NonCanonical{"pseudo_nan_is_nan", 0x7FFF, 0x4000000000000001u, "Nan"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A 15-digit decimal survives the trip through the nearest extended value, at
 // any magnitude the type holds.

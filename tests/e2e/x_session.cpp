@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,8 +120,10 @@ Process Process::start(const std::string& program, const std::vector<std::string
     p.err_fd_ = pipes[1][0];
     for (int fd : {p.out_fd_, p.err_fd_})
         if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // Without pidfd (old kernels) wait() falls back to short polls.
-    p.pidfd_ = ::pidfd_open(p.pid_, 0);
+    // Without pidfd (old kernels) wait() falls back to short polls. Called through
+    // syscall(): glibc 2.36's <sys/pidfd.h> declares pidfd_open without C
+    // linkage, so C++ code that includes it does not link on a stock Debian 12.
+    p.pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, p.pid_, 0u));
     return p;
 }
 

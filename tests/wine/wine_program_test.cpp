@@ -1,0 +1,287 @@
+// The Windows program as a user gets it: its zip unpacked into a fresh Wine
+// prefix that sees no other file of this machine (no Z: drive), run under a
+// private Xvfb and used through real X input. Wine's windows are X windows
+// whose geometry is the client area, and Wine hands its clipboard to X, so the
+// texts are read the way a person would copy them.
+//
+//   wine_program_test <zip> <output directory>
+//
+// Wine takes the user's locale from LC_ALL / LC_MESSAGES / LANG; the
+// registry's "HKCU\Control Panel\International" sDecimal and sThousand
+// override its separators until the locale changes, when Wine writes them
+// afresh. Each row below sets the number format one of these ways.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "x_session.h"
+
+namespace coatwise::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto generous = 60s;
+
+std::string zipPath;
+fs::path outputDir;
+
+const std::string errorTail =
+    // Wine turns the dialog's CR LF line breaks into LF on the X clipboard.
+    "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+
+struct Point {
+    int x, y;
+};
+// In the window's client area; a group box's client area starts 2 px in and
+// 16 px down, and a selector's text field is its left part.
+constexpr Point zincDensity{8 + 2 + 18 + 20, 48 + 16 + 32 + 12};
+constexpr Point zincResult{8 + 2 + 211 + 40, 48 + 16 + 32 + 12};
+constexpr Point cadmiumDensity{336 + 2 + 16 + 20, 48 + 16 + 32 + 12};
+constexpr Point cadmiumResult{336 + 2 + 200 + 40, 48 + 16 + 32 + 12};
+
+struct NumberLocale {
+    const char* name;
+    const char* unixLocale;       // LC_ALL for Wine
+    const char* registryDecimal;  // sDecimal set in the registry, or nullptr
+    char decimal;                 // the separator the program should use
+    char other;                   // the one it should refuse
+};
+
+const NumberLocale numberLocales[] = {
+    {"RussianCommaFromLocale", "ru_RU.UTF-8", nullptr, ',', '.'},
+    {"EnglishPointFromLocale", "en_US.UTF-8", nullptr, '.', ','},
+    {"RussianWithPointSetInRegistry", "ru_RU.UTF-8", ".", '.', ','},
+};
+
+void PrintTo(const NumberLocale& locale, std::ostream* os) { *os << locale.name; }
+
+std::string withSeparator(std::string text, char separator) {
+    for (char& c : text)
+        if (c == ',') c = separator;
+    return text;
+}
+
+// One Xvfb and one Wine prefix for the whole run.
+class WineProgram : public ::testing::TestWithParam<NumberLocale> {
+protected:
+    static void SetUpTestSuite() {
+        x = new XSession();
+        prefix = outputDir / "prefix";
+        fs::remove_all(prefix);
+        fs::create_directories(outputDir);
+        const auto start = Clock::now();
+        ASSERT_EQ(run("wine", {"wineboot", "--init"}, "en_US.UTF-8", 300s), 0);
+        run("wineserver", {"-w"}, "en_US.UTF-8", 120s);
+        std::printf("[ wine     ] fresh prefix in %.1f s\n", seconds(Clock::now() - start));
+        // Only C: stays: the program finds nothing outside its own folder.
+        fs::remove(prefix / "dosdevices" / "z:");
+        ASSERT_EQ(run("unzip", {"-q", zipPath, "-d", (prefix / "drive_c").string()}, "C", 60s), 0);
+        const std::string folder = fs::path(zipPath).stem().string();
+        ASSERT_TRUE(fs::exists(prefix / "drive_c" / folder / "coatwise.exe"));
+        exePath = "C:\\" + folder + "\\coatwise.exe";
+    }
+
+    static void TearDownTestSuite() {
+        run("wineserver", {"-k"}, "C", 60s);
+        delete x;
+        x = nullptr;
+    }
+
+    void SetUp() override {
+        // Each test starts Wine afresh, in its own locale.
+        run("wineserver", {"-k"}, "C", 60s);
+        const NumberLocale& locale = GetParam();
+        const std::string key = "HKCU\\Control Panel\\International";
+        if (locale.registryDecimal) {
+            ASSERT_EQ(run("wine",
+                          {"reg", "add", key, "/v", "sDecimal", "/d", locale.registryDecimal, "/f"},
+                          locale.unixLocale, generous),
+                      0);
+        } else {
+            run("wine", {"reg", "delete", key, "/v", "sDecimal", "/f"}, locale.unixLocale,
+                generous);
+        }
+        run("wineserver", {"-k"}, "C", 60s);
+    }
+
+    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+    static Environment environment(const std::string& locale) {
+        Environment env;
+        for (auto& [name, value] : x->child_environment())
+            if (name != "QT_QPA_PLATFORM") env.emplace_back(name, value);
+        env.insert(env.end(), {{"WINEPREFIX", prefix.string()},
+                               {"WINEDEBUG", "-all"},
+                               // No offer to install Mono or Gecko.
+                               {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                               {"LC_ALL", locale},
+                               {"LANG", locale},
+                               {"QT_QPA_PLATFORM", "windows"}});
+        return env;
+    }
+
+    static int run(const std::string& command, const std::vector<std::string>& args,
+                   const std::string& locale, Milliseconds timeout) {
+        Process p =
+            Process::start(command, args, {environment(locale), Output::capture, Output::capture});
+        const auto status = p.wait(timeout);
+        if (!status) {
+            p.kill();
+            ADD_FAILURE() << command << " did not end";
+            return -1;
+        }
+        return status->exited() ? status->code : 1000 + status->signal;
+    }
+
+    Process start() {
+        return Process::start(
+            "wine", {exePath},
+            {environment(GetParam().unixLocale), Output::capture, Output::capture});
+    }
+
+    WindowInfo mainWindow(Process& program) {
+        auto window = x->wait_for_window("  Coatwise", generous);
+        EXPECT_TRUE(window) << program.err();
+        if (!window) throw std::runtime_error("no window");
+        x->focus(window->id);
+        return *window;
+    }
+
+    // A click at a person's pace: never close enough to the last to be a double click.
+    void click(const WindowInfo& window, Point p) {
+        std::this_thread::sleep_for(450ms);
+        x->click(window.id, p.x, p.y);
+    }
+
+    void typeInto(const WindowInfo& window, Point field, const std::string& text) {
+        click(window, field);
+        x->key('a', {keysym::Control_L});
+        x->type(text);
+    }
+
+    std::string textOf(const WindowInfo& window, Point field) {
+        click(window, field);
+        const auto text = x->copied_text(
+            [&] {
+                x->key('a', {keysym::Control_L});
+                x->key('c', {keysym::Control_L});
+            },
+            generous);
+        return text.value_or("(nothing copied)");
+    }
+
+    // The error dialog: its title and, through Ctrl+C, its text.
+    std::pair<WindowInfo, std::string> errorDialog() {
+        auto dialog = x->wait_for_window("Coatwise", generous);
+        if (!dialog) return {{}, "(no dialog)"};
+        x->focus(dialog->id);
+        const auto text = x->copied_text([&] { x->key('c', {keysym::Control_L}); }, generous);
+        return {*dialog, text.value_or("(nothing copied)")};
+    }
+
+    int exitCode(Process& program) {
+        const auto status = program.wait(generous);
+        if (!status) return -1;
+        return status->exited() ? status->code : 1000 + status->signal;
+    }
+
+    inline static XSession* x = nullptr;
+    inline static fs::path prefix;
+    inline static std::string exePath;  // the program, as Wine names it
+};
+
+TEST_P(WineProgram, OpensAtItsSizeAndClosingExitsZero) {
+    // The first start also starts Wine's own services; the second finds them running.
+    for (const char* kind : {"cold", "warm"}) {
+        const auto launched = Clock::now();
+        Process program = this->start();
+        const WindowInfo window = mainWindow(program);
+        const auto mapped = Clock::now();
+        const auto image = x->wait_for_image(
+            window.id, [](const Image& i) { return i.distinct_colours() > 20; }, generous);
+        std::printf("[ wine     ] %s start to window %.2f s, painted after %.2f s\n", kind,
+                    seconds(mapped - launched), seconds(Clock::now() - launched));
+        EXPECT_EQ(window.geometry.width, 651);
+        EXPECT_EQ(window.geometry.height, 495);
+        ASSERT_TRUE(image) << "the window never painted";
+        image->write_png(
+            (outputDir / (std::string("coatwise-") + GetParam().name + ".png")).string());
+        x->request_close(window.id);
+        EXPECT_EQ(exitCode(program), 0);
+    }
+}
+
+TEST_P(WineProgram, ZincDensityFiveShowsSixty) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "5");
+    click(window, zincDensity);
+    EXPECT_EQ(textOf(window, zincResult), "60");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+// "2,0" A/dm² with the locale's separator is a density of the cadmium table;
+// written with the other separator it is no number: the report, and OK goes on.
+TEST_P(WineProgram, DensityTextFollowsTheLocaleSeparator) {
+    const NumberLocale& locale = GetParam();
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("9,1", locale.decimal));
+    typeInto(window, cadmiumDensity, withSeparator("2,0", locale.decimal));
+    click(window, cadmiumDensity);
+    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("36,4", locale.decimal));
+
+    const std::string refused = withSeparator("0,5", locale.other);
+    typeInto(window, cadmiumDensity, refused);
+    click(window, cadmiumDensity);
+    auto [dialog, text] = errorDialog();
+    EXPECT_EQ(text, "\"" + refused + "\" is an invalid float." + errorTail);
+    x->key(keysym::Return);
+    ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
+    x->focus(window.id);
+    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("36,4", locale.decimal));
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "abc");
+    click(window, zincDensity);
+    auto [dialog, text] = errorDialog();
+    EXPECT_EQ(text, "\"abc\" is an invalid float." + errorTail);
+    // OK has the focus; Tab moves it to Cancel, Space presses that.
+    x->key(keysym::Tab);
+    x->key(' ');
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WineProgram, ::testing::ValuesIn(numberLocales),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace coatwise::e2e
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <coatwise-...-windows-x86_64.zip> <output directory>\n",
+                     argv[0]);
+        return 2;
+    }
+    coatwise::e2e::zipPath = std::filesystem::absolute(argv[1]).string();
+    coatwise::e2e::outputDir = std::filesystem::absolute(argv[2]);
+    if (!coatwise::e2e::XSession::find_xvfb()) {
+        std::fprintf(stderr, "Xvfb is not installed\n");
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

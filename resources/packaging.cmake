@@ -1,8 +1,14 @@
 # Installing the program and packaging it as a Debian package.
 # Included by the top-level CMakeLists.txt after every target exists:
 #   include(resources/packaging.cmake)
-# Then:  cmake --install <build> [--prefix DIR]   or   cd <build> && cpack -G DEB
+# Then, after building:  cmake --install <build> [--prefix DIR]
+#                   or   cd <build> && cpack -G DEB
 include(GNUInstallDirs)
+
+# Installing and packaging take what has been built and build nothing: the
+# package holds the program and its data only, so neither needs the tests and
+# benchmarks built first (cpack would otherwise build the whole tree).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The program itself. The desktop entry, icons and metainfo are installed by
 # resources/CMakeLists.txt.
@@ -28,17 +34,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-# dpkg-shlibdeps (package dpkg-dev) finds the exact Qt 6 and C++ runtime
-# packages from the executable; without it, name them here.
+# What no library link tells: the window's font (DejaVu Sans stands in for
+# Verdana) and the hicolor theme directories the icons go into.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, hicolor-icon-theme")
+# dpkg-shlibdeps (package dpkg-dev) adds the exact Qt 6 and C++ run-time
+# packages the executable links; without it, they are named here.
 find_program(COATWISE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(COATWISE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libqt6uitools6 (>= 6.4), libstdc++6, libc6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4)"
+         ", libstdc++6, libgcc-s1, libc6")
 endif()
-# The hicolor theme directories the icons go into.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 
 if(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)

@@ -9,9 +9,9 @@ file(MAKE_DIRECTORY ${PACKAGE_DIR})
 
 find_program(DPKG_DEB dpkg-deb)
 if(NOT DPKG_DEB)
-  set(reason "package not built: dpkg-deb is missing (Debian's dpkg; scripts/test installs dpkg-dev)")
+  set(reason "package not built: dpkg-deb is missing; Debian's dpkg, dpkg-dev and lintian are needed (scripts/test installs them)")
   file(WRITE ${PACKAGE_DIR}/skipped.txt "${reason}\n")
-  message(STATUS ${reason})
+  message(STATUS "${reason}")
   return()
 endif()
 

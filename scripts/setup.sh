@@ -7,7 +7,7 @@ COATWISE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and running the program needs.
 coatwise_run_packages=(
     g++ cmake make pkg-config
-    qt6-base-dev qt6-tools-dev libqt6opengl6-dev
+    qt6-base-dev libqt6opengl6-dev
     fonts-dejavu-core
 )
 # What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.

@@ -1,30 +1,37 @@
 #pragma once
 
-// Builds a Form from a Qt Designer layout (.ui) at run time.
+// Builds a Form from its Qt Designer layout (.ui), read in one pass with Qt
+// Core's XML reader. The loader takes what our layouts use and nothing else; a
+// class, property, element, attribute or value kind it does not know stops the
+// load with an error that names it and its line, rather than a form that
+// silently lacks it.
 //
 // In the layout:
-// - The root widget (class QWidget) becomes the Form object itself; its name
-//   (e.g. "Form1") is the receiver of the connections.
-// - Our controls are used by their unqualified class names, declared under
-//   <customwidgets> so Qt Designer can edit them: ComboBox (extends QComboBox),
-//   ReadOnlyEdit (QLineEdit), Label (QLabel), GroupBox (QGroupBox, container),
-//   StatusBar (QStatusBar), ApplicationProperties (QWidget). Other Qt widgets
-//   are created as usual.
-// - Events are bound by <connections>: sender signal -> form slot by name, e.g.
-//   <sender>ComboBox1</sender><signal>click()</signal>
-//   <receiver>Form1</receiver><slot>ComboBox1Click()</slot>.
-//   The form's own signals are created() and shown().
-// - hint, showHint, parentShowHint: string/bool properties on any widget
-//   (stdset="0" as Designer writes them).
-// - fontPixelSize (int, stdset="0"): the character height of the widget's font
-//   in pixels; it overrides the size of the layout's font property, and the
-//   widget's children inherit it like any font. Applied parent first.
+// - The root widget (class QWidget) becomes the Form object itself; only its
+//   size is taken from its geometry. Its name (e.g. "Form1") is the receiver of
+//   the connections.
+// - Child widgets are our controls, by their unqualified class names: ComboBox,
+//   ReadOnlyEdit, Label, GroupBox (the only container), StatusBar,
+//   ApplicationProperties. <customwidgets> declares them for Qt Designer; it may
+//   declare no other class.
+// - <property name="..."> sets the Qt property of that name, stdset="0" or not,
+//   from <string>, <bool>, <number>, <rect>, <set>/<enum> (keys of the
+//   property's own enumeration), <stringlist>, <font> (<family> only),
+//   <palette> (solid colours by group and role) or <iconset> (<normaloff> only).
+// - fontPixelSize (<number>): the character height of the widget's font in
+//   pixels, combined with the font property; children inherit it like any font.
+// - A ComboBox lists its <item>s (each a text property); its currentIndex is
+//   chosen once they are in.
 // - Geometry of a GroupBox's children is relative to the box's top-left corner,
 //   as Designer shows it (see group_box.h for the client-area offset).
-// - After loading, every Label is sized to its text.
+// - <tabstops> sets the tab order; <connections> binds a sender's signal to a
+//   receiver's slot by name, e.g. ComboBox1 click() -> Form1 ComboBox1Click().
+//   The form's own signals are created() and shown().
+// - What only Qt Designer reads is skipped: <class>, <resources>, <slots> and a
+//   connection's <hints>.
+// - Once loaded, every Label is sized to its text.
 
 #include <QString>
-#include <QUiLoader>
 
 class QIODevice;
 
@@ -32,26 +39,13 @@ namespace toolkit {
 
 class Form;
 
-class FormLoader : public QUiLoader {
-    Q_OBJECT
+class FormLoader {
 public:
-    static constexpr char kFontPixelSizeProperty[] = "fontPixelSize";
-
     static QString resourcePath(const QString& formClassName);  // ":/forms/<name>.ui"
 
-    // Builds `form` from `layout`; throws std::runtime_error if the layout
-    // cannot be read. No Qt Designer plugin is loaded.
+    // Builds `form` from `layout`; throws std::runtime_error naming what the
+    // layout holds that cannot be built.
     static void build(Form& form, QIODevice& layout);
-
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
-
-private:
-    explicit FormLoader(Form& form);
-    void load(QIODevice& layout);
-    void finish();
-
-    Form& form_;
-    bool rootCreated_ = false;
 };
 
 }  // namespace toolkit

@@ -1,10 +1,12 @@
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
 #include "support.h"
+#include "toolkit/form_loader.h"
 
 namespace toolkit_test {
 namespace {
@@ -147,6 +149,126 @@ TEST_F(LayoutTest, NoDesignerPluginIsLoaded) {
     EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin is mapped";
     EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick came in with a plugin";
 }
+
+// What a load of `body` (the text between <ui> and </ui>, from line 2 on)
+// into a form ends with: the error's message, or "loaded".
+std::string loadOutcome(toolkit::Form& form, const char* body) {
+    QBuffer layout;
+    layout.setData(QByteArray("<ui version=\"4.0\">\n") + body + "\n</ui>\n");
+    try {
+        toolkit::FormLoader::build(form, layout);
+        return "loaded";
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+}
+
+struct BrokenLayout {
+    const char* name;
+    const char* body;
+    const char* error;
+};
+void PrintTo(const BrokenLayout& c, std::ostream* out) { *out << c.name; }
+
+#define FORM1(children) "<widget class=\"QWidget\" name=\"Form1\">" children "</widget>"
+
+const BrokenLayout kBrokenLayouts[] = {
+    {"ClassItDoesNotKnow", FORM1("<widget class=\"QPushButton\" name=\"Button1\"/>"),
+     "Layout of TNoLayoutForm, line 2: Button1 is a QPushButton, a class the loader does not "
+     "know"},
+    {"PropertyTheControlLacks",
+     FORM1("<widget class=\"Label\" name=\"Label1\">"
+           "<property name=\"colour\"><string>red</string></property></widget>"),
+     "Layout of TNoLayoutForm, line 2: Label1 (toolkit::Label) has no property colour"},
+    {"ElementItDoesNotKnow",
+     FORM1("<widget class=\"GroupBox\" name=\"GroupBox1\">"
+           "<layout class=\"QVBoxLayout\" name=\"Column\"/></widget>"),
+     "Layout of TNoLayoutForm, line 2: <layout> in <widget> is not an element the loader knows"},
+    {"ValueKindItDoesNotKnow",
+     FORM1("<widget class=\"Label\" name=\"Label1\">"
+           "<property name=\"text\"><cstring>Dk</cstring></property></widget>"),
+     "Layout of TNoLayoutForm, line 2: property text has a <cstring> value, a kind the loader "
+     "does not know"},
+    {"AttributeItDoesNotKnow", FORM1("<widget class=\"Label\" name=\"Label1\" native=\"true\"/>"),
+     "Layout of TNoLayoutForm, line 2: native is not an attribute of <widget> the loader knows"},
+    {"FontPartItDoesNotKnow",
+     FORM1("<widget class=\"Label\" name=\"Label1\"><property name=\"font\">"
+           "<font><family>Verdana</family><bold>true</bold></font></property></widget>"),
+     "Layout of TNoLayoutForm, line 2: <bold> in <font> is not an element the loader knows"},
+    {"KeyOutsideThePropertysEnumeration",
+     FORM1("<widget class=\"ReadOnlyEdit\" name=\"PBEdit1\">\n"
+           "<property name=\"alignment\"><set>Qt::AlignMiddle</set></property></widget>"),
+     "Layout of TNoLayoutForm, line 3: Qt::AlignMiddle is not a value of property alignment of "
+     "PBEdit1 (toolkit::ReadOnlyEdit)"},
+    {"ValueThePropertyCannotTake",
+     FORM1("<widget class=\"Label\" name=\"Label1\">"
+           "<property name=\"geometry\"><string>wide</string></property></widget>"),
+     "Layout of TNoLayoutForm, line 2: property geometry of Label1 (toolkit::Label) cannot be set "
+     "from this value"},
+    {"WidgetInsideAControl",
+     FORM1("<widget class=\"Label\" name=\"Label1\"><widget class=\"Label\" name=\"Label2\"/>"
+           "</widget>"),
+     "Layout of TNoLayoutForm, line 2: Label2 is inside Label1, which holds no widgets"},
+    {"RootOfAnotherClass", "<widget class=\"QDialog\" name=\"Form1\"/>",
+     "Layout of TNoLayoutForm, line 2: the root widget Form1 is a QDialog; it must be a QWidget"},
+    {"NoRootWidget", "<class>Form1</class>",
+     "Layout of TNoLayoutForm, line 3: the layout has no root widget"},
+    {"CustomWidgetItDoesNotKnow",
+     FORM1("") "\n<customwidgets><customwidget><class>Slider</class><extends>QSlider</extends>"
+               "</customwidget></customwidgets>",
+     "Layout of TNoLayoutForm, line 3: Slider is a class the loader does not know"},
+    {"TabStopWithoutWidget", FORM1("") "\n<tabstops>\n<tabstop>ComboBox9</tabstop></tabstops>",
+     "Layout of TNoLayoutForm, line 4: the layout has no component ComboBox9"},
+    {"SignalTheSenderLacks",
+     FORM1("<widget class=\"ComboBox\" name=\"ComboBox1\"/>") "\n<connections><connection><sender>"
+                                                              "ComboBox1</"
+                                                              "sender><signal>clicked()</signal>"
+                                                              "<receiver>Form1</"
+                                                              "receiver><slot>ComboBox1Click()</"
+                                                              "slot></connection></connections>",
+     "Layout of TNoLayoutForm, line 3: ComboBox1 has no signal clicked()"},
+    {"SlotTheFormLacks",
+     FORM1("<widget class=\"ComboBox\" name=\"ComboBox1\"/>") "\n<connections><connection><sender>"
+                                                              "ComboBox1</sender><signal>click()</"
+                                                              "signal>"
+                                                              "<receiver>Form1</"
+                                                              "receiver><slot>ComboBox1Click()</"
+                                                              "slot></connection></connections>",
+     "Layout of TNoLayoutForm, line 3: Form1 has no slot ComboBox1Click()"},
+    {"XmlCutShort", FORM1("<widget class=\"Label\" name=\"Label1\">"),
+     "Layout of TNoLayoutForm, line 3: the XML cannot be read: Opening and ending tag mismatch."},
+};
+
+class BrokenLayouts : public ::testing::TestWithParam<BrokenLayout> {};
+
+TEST_P(BrokenLayouts, StopTheLoadNamingWhatIsWrong) {
+    TNoLayoutForm form;
+    EXPECT_EQ(loadOutcome(form, GetParam().body), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormLayout, BrokenLayouts, ::testing::ValuesIn(kBrokenLayouts),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// What Qt Designer writes for itself alone loads and changes nothing.
+const char kDesignerOnlyParts[] =
+    "<class>Form1</class>\n" FORM1("<widget class=\"ComboBox\" name=\"ComboBox1\"/>") "\n"
+    "<customwidgets><customwidget><class>ComboBox</class><extends>QComboBox</extends>"
+    "<header location=\"local\">toolkit/combo_box.h</header></customwidget></customwidgets>\n"
+    "<resources><include location=\"forms.qrc\"/></resources>\n"
+    "<connections><connection><sender>ComboBox1</sender><signal>click()</signal>"
+    "<receiver>Form1</receiver><slot>FormCreate()</slot>"
+    "<hints><hint type=\"sourcelabel\"><x>10</x><y>20</y></hint></hints></connection>"
+    "</connections>\n"
+    "<slots><slot>FormCreate()</slot></slots>";
+
+TEST(FormLayout, DesignerOnlyPartsAreSkipped) {
+    TLayoutForm form;
+    ASSERT_EQ(loadOutcome(form, kDesignerOnlyParts), "loaded");
+    emit form.findChild<toolkit::ComboBox*>("ComboBox1")->click();
+    EXPECT_EQ(form.events, QStringList({"FormCreate"}));
+}
+
+#undef FORM1
 
 }  // namespace
 }  // namespace toolkit_test

@@ -5,7 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,12 +34,18 @@ const std::vector<long double> rates = [] {
     return all;
 }();
 
+// Items per iteration, kept as a counter so that every aggregate carries it.
+void countItems(benchmark::State& state, std::size_t items) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items));
+    state.counters["items"] = static_cast<double>(items);
+}
+
 void ParseNumber(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& text : texts)
             benchmark::DoNotOptimize(parseNumber(text, pointFormat));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+    countItems(state, texts.size());
 }
 
 void StrtoldL(benchmark::State& state) {
@@ -46,14 +55,14 @@ void StrtoldL(benchmark::State& state) {
             benchmark::DoNotOptimize(strtold_l(text.c_str(), nullptr, c));
     }
     freelocale(c);
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+    countItems(state, texts.size());
 }
 
 void FormatNumber(benchmark::State& state) {
     for (auto _ : state) {
         for (long double rate : rates) benchmark::DoNotOptimize(formatNumber(rate, pointFormat));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(rates.size()));
+    countItems(state, rates.size());
 }
 
 void Snprintf15Lg(benchmark::State& state) {
@@ -64,12 +73,13 @@ void Snprintf15Lg(benchmark::State& state) {
             benchmark::DoNotOptimize(std::string(buffer));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(rates.size()));
+    countItems(state, rates.size());
 }
 
 void LookupWorstCase(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(lookupRate(Metal::Zinc, "10", "100", pointFormat));
+    countItems(state, 1);
 }
 
 // Every pair the window's lists offer, all eight metals, as the window holds
@@ -97,30 +107,44 @@ void LookupAllListPairs(benchmark::State& state) {
             benchmark::DoNotOptimize(lookupRate(p.metal, p.density, p.efficiency, commaFormat));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(listPairs().size()));
+    countItems(state, listPairs().size());
 }
 
-BENCHMARK(ParseNumber);
-BENCHMARK(StrtoldL);
-BENCHMARK(FormatNumber);
-BENCHMARK(Snprintf15Lg);
-BENCHMARK(LookupWorstCase);
-BENCHMARK(LookupAllListPairs);
+// The fastest of the repetitions is the least disturbed by the machine's
+// other work, and the ratios are taken from it.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
-// Keeps the time per item of each run for the ratios.
+BENCHMARK(ParseNumber)->ComputeStatistics("min", fastest);
+BENCHMARK(StrtoldL)->ComputeStatistics("min", fastest);
+BENCHMARK(FormatNumber)->ComputeStatistics("min", fastest);
+BENCHMARK(Snprintf15Lg)->ComputeStatistics("min", fastest);
+BENCHMARK(LookupWorstCase)->ComputeStatistics("min", fastest);
+BENCHMARK(LookupAllListPairs)->ComputeStatistics("min", fastest);
+
+// Keeps the CPU time per item of each benchmark for the ratios: the fastest
+// repetition where the run is repeated (--benchmark_repetitions=20 with
+// --benchmark_enable_random_interleaving=true on a busy machine), else the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerItem;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const double items = run.counters.count("items_per_second")
-                                     ? static_cast<double>(run.counters.at("items_per_second"))
-                                     : 0.0;
-            nsPerItem[run.benchmark_name()] =
-                items > 0 ? 1e9 / items : run.GetAdjustedRealTime();  // ns per iteration otherwise
+            const std::string name = run.run_name.function_name;
+            const bool fastestRun =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.run_type == Run::RT_Aggregate && !fastestRun) continue;
+            if (!fastestRun && fromFastest_.count(name)) continue;
+            if (fastestRun) fromFastest_.insert(name);
+            const double items = run.counters.count("items") ? run.counters.at("items").value : 1;
+            nsPerItem[name] = run.GetAdjustedCPUTime() / items;  // the benchmarks report ns
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> fromFastest_;
 };
 
 }  // namespace

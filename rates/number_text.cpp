@@ -1,8 +1,7 @@
 #include "rates/number_text.h"
 
+#include <algorithm>
 #include <array>
-#include <cfenv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -13,41 +12,12 @@
 #include <locale.h>
 #endif
 
+#include "rates/number_text_reference.h"
+
 namespace coatwise {
 namespace {
 
 NumberFormat current{'.', ','};
-
-// 10^0 … 10^4932, each built from 1 by successive multiplications by ten in
-// 80-bit arithmetic, as the conversion's rounding is defined; 10^4933 is past
-// the type's range. Up to 10^27 every power is exact.
-constexpr int maxPowerOfTen = 4932;
-constexpr auto powersOfTen = [] {
-    std::array<long double, maxPowerOfTen + 1> powers{};
-    powers[0] = 1;
-    for (std::size_t n = 1; n < powers.size(); ++n) powers[n] = powers[n - 1] * 10;
-    return powers;
-}();
-
-constexpr std::size_t maxNumberLength = 255;
-constexpr std::uint32_t largestScalingStep = 4930;
-
-[[noreturn]] void overflow() {
-    // The conversion signals overflow by the error alone: the status flag the
-    // FPU raised on the way must not linger for whoever looks next.
-    std::feclearexcept(FE_OVERFLOW);
-    throw EOverflow();
-}
-
-long double scaled(long double value, bool up, std::uint32_t exponent) {
-    if (exponent > maxPowerOfTen) overflow();
-    const long double result = up ? value * powersOfTen[exponent] : value / powersOfTen[exponent];
-    if (std::isinf(result)) overflow();
-    return result;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
@@ -99,193 +69,297 @@ void readNumberFormat() {
 EConvertError::EConvertError(std::string_view text)
     : message_("\"" + std::string(text) + "\" is an invalid float") {}
 
-long double parseNumber(std::string_view received, const NumberFormat& format) {
-    const std::string_view text = received.substr(0, received.find('\0'));
-    const char decimal = format.decimalSeparator;
-    const char thousand = format.thousandSeparator;
-
-    if (thousand != decimal && text.find(thousand) != std::string_view::npos) {
-        throw EConvertError(text);
-    }
-    if (decimal != '.' && text.find('.') != std::string_view::npos) throw EConvertError(text);
-
-    // The first decimal separator stands for the point; any later one is left
-    // as it is and spoils the number.
-    const std::size_t point = text.find(decimal);
-    auto at = [&](std::size_t i) { return i == point ? '.' : text[i]; };
-
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(at(begin))) ++begin;
-    while (end > begin && isBlank(at(end - 1))) --end;
-    if (end - begin > maxNumberLength) throw EConvertError(text);
-
-    std::size_t i = begin;
-    const bool negative = i < end && at(i) == '-';
-    if (i < end && (at(i) == '+' || at(i) == '-')) ++i;
-
-    long double mantissa = 0;
-    int digitCount = 0;
-    std::uint32_t fractionDigits = 0;
-    for (; i < end && isDigit(at(i)); ++i, ++digitCount) mantissa = mantissa * 10 + (at(i) - '0');
-    if (i < end && at(i) == '.') {
-        for (++i; i < end && isDigit(at(i)); ++i, ++digitCount, ++fractionDigits) {
-            mantissa = mantissa * 10 + (at(i) - '0');
-        }
-    }
-    if (digitCount == 0) throw EConvertError(text);
-
-    // The exponent is a 32-bit integer that wraps on overflow rather than
-    // stopping: unsigned arithmetic gives the wrap without undefined behaviour.
-    std::uint32_t exponent = 0;
-    if (i < end && (at(i) == 'E' || at(i) == 'e')) {
-        ++i;
-        const bool negativeExponent = i < end && at(i) == '-';
-        if (i < end && (at(i) == '+' || at(i) == '-')) ++i;
-        if (i == end || !isDigit(at(i))) throw EConvertError(text);
-        for (; i < end && isDigit(at(i)); ++i) {
-            exponent = exponent * 10u + static_cast<std::uint32_t>(at(i) - '0');
-        }
-        if (negativeExponent) exponent = 0u - exponent;
-    }
-    if (i != end) throw EConvertError(text);
-
-    const auto shift = static_cast<std::int32_t>(exponent - fractionDigits);
-    const bool up = shift > 0;
-    std::uint32_t n =
-        up ? static_cast<std::uint32_t>(shift) : 0u - static_cast<std::uint32_t>(shift);
-
-    long double value = negative ? -mantissa : mantissa;
-    if (n > largestScalingStep) {
-        value = scaled(value, up, largestScalingStep);
-        n -= largestScalingStep;
-    }
-    return scaled(value, up, n);
-}
-
 namespace {
 
-struct Decimal {
-    std::uint64_t digits;  // 15 significant digits, 10^14 <= digits < 10^15 unless zero
-    int exponent;          // value ≈ d1.d2…d15 × 10^exponent
+// The common cases, answered without the reference's loops: each result must
+// be the reference's, bit for bit, so wherever a fast path cannot be sure of
+// that it hands over.
+
+__extension__ typedef unsigned __int128 UInt128;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A text of the common form, taken apart: ±mantissa × 10^shift.
+struct CommonText {
+    std::uint64_t mantissa;
+    int shift;
+    bool negative;
 };
+
+// The texts people type and the lists hold: blanks, a sign, at most 19
+// digits with one decimal separator, a short exponent. Their
+// digits make an exact 64-bit integer, as the reference's long-double digit
+// loop does. False for anything else, valid or not.
+bool scanCommon(std::string_view text, const NumberFormat& format, CommonText& common) {
+    const char decimal = format.decimalSeparator;
+    const char thousand = format.thousandSeparator;
+    if (decimal != '.' && decimal != ',') return false;
+    // A thousand separator that a number could hold needs the rule's first
+    // step; any other one is a byte this scan rejects anyway.
+    if (thousand != decimal && thousand != '\0' &&
+        (static_cast<unsigned char>(thousand) <= 32 || isDigit(thousand) || thousand == '+' ||
+         thousand == '-' || thousand == 'e' || thousand == 'E')) {
+        return false;
+    }
+    if (text.size() > 64) return false;
+
+    // Digits and at most one separator, nothing else: most texts, taken in
+    // one loop.
+    if (text.size() <= 20) {
+        std::uint64_t mantissa = 0;
+        const char* point = nullptr;
+        bool plain = true;
+        for (const char& c : text) {
+            const auto digit = static_cast<unsigned char>(c - '0');
+            if (digit < 10) {
+                mantissa = mantissa * 10 + digit;
+            } else if (c == decimal && point == nullptr) {
+                point = &c;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        const auto digits = static_cast<int>(text.size()) - (point != nullptr);
+        if (plain && digits > 0 && digits <= 19) {
+            const auto fraction =
+                point != nullptr ? static_cast<int>(text.data() + text.size() - point - 1) : 0;
+            common = {mantissa, -fraction, false};
+            return true;
+        }
+    }
+
+    auto isBlank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && isBlank(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    auto take = [&](char c) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
+    };
+    for (; p != end && isDigit(*p); ++p) take(*p);
+    if (p != end && *p == decimal) {
+        for (++p; p != end && isDigit(*p); ++p, ++fraction) take(*p);
+    }
+    if (digits == 0 || digits > 19) return false;
+
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        int exponentDigits = 0;
+        for (; p != end && isDigit(*p) && exponentDigits < 6; ++p, ++exponentDigits) {
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (exponentDigits == 0) return false;
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (p != end && isBlank(*p)) ++p;
+    if (p != end) return false;
+    common = {mantissa, exponent - fraction, negative};
+    return true;
+}
 
 constexpr std::uint64_t lowest15Digits = 100'000'000'000'000;
 constexpr std::uint64_t past15Digits = 1'000'000'000'000'000;
-constexpr int exactPowers = 27;
 
-// |value| × 10^shift, rounded once: exact powers keep the error within half a
-// unit of the 64-bit significand. Outside that range the scaling runs in
-// binary128, whose 113-bit significand keeps the many roundings of a huge
-// power far below what can move a 15th digit.
-long double scaledForDigits(long double value, int shift) {
-    if (shift >= -exactPowers && shift <= exactPowers) {
-        return shift >= 0 ? value * powersOfTen[shift] : value / powersOfTen[-shift];
-    }
-    static const auto binaryPowers = [] {
-        std::array<__float128, 13> powers{};  // 10^1, 10^2, 10^4, … 10^4096
-        __float128 p = 10;
-        for (auto& power : powers) {
-            power = p;
-            p *= p;
-        }
-        return powers;
-    }();
-    __float128 x = value;
-    const bool up = shift > 0;
-    const unsigned n = up ? static_cast<unsigned>(shift) : static_cast<unsigned>(-shift);
-    // Largest factors first, so that a subnormal value climbs into range before
-    // anything could overflow.
-    for (int bit = static_cast<int>(binaryPowers.size()) - 1; bit >= 0; --bit) {
-        if (n & (1u << bit)) x = up ? x * binaryPowers[bit] : x / binaryPowers[bit];
-    }
-    return static_cast<long double>(x);
+struct Decimal {
+    std::uint64_t digits;  // 15 significant digits, 10^14 <= digits < 10^15
+    int exponent;          // value ≈ d1.d2…d15 × 10^exponent
+};
+
+// 5^0 … 5^27: with 2^n they make the exact powers of ten by which the
+// reference scales in one rounding.
+constexpr int exactPowers = 27;
+constexpr auto powersOfFive = [] {
+    std::array<std::uint64_t, exactPowers + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t n = 1; n < powers.size(); ++n) powers[n] = powers[n - 1] * 5;
+    return powers;
+}();
+
+// significand × 2^exponent
+struct Binary {
+    std::uint64_t significand;
+    int exponent;
+};
+
+int bitLength(UInt128 n) {
+    const auto high = static_cast<std::uint64_t>(n >> 64);
+    const auto low = static_cast<std::uint64_t>(n);
+    return high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
 }
 
-Decimal roundTo15Digits(long double magnitude) {
-    if (magnitude == 0) return {0, 0};
-    int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
-    // log10(2) × (e - 1) lands on the decimal exponent or one below it.
-    int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120L));
-    long double x = scaledForDigits(magnitude, 14 - exponent);
-    // One step up mends the estimate, one step down a scaling that rounded
-    // onto 10^15; the bound keeps a scaling that went wrong from looping.
-    for (int step = 0; step < 2 && x >= static_cast<long double>(past15Digits); ++step) {
+// n × 2^exponent, a little more where `above`, rounded to 64 significant bits
+// to nearest with ties to even: the FPU's one rounding.
+inline Binary roundedTo64Bits(UInt128 n, int exponent, bool above) {
+    const int drop = bitLength(n) - 64;
+    if (drop <= 0) return {static_cast<std::uint64_t>(n), exponent};
+    auto kept = static_cast<std::uint64_t>(n >> drop);
+    const UInt128 rest = n & ((UInt128(1) << drop) - 1);
+    const UInt128 half = UInt128(1) << (drop - 1);
+    if (rest > half || (rest == half && (above || (kept & 1) != 0))) {
+        if (++kept == 0) return {std::uint64_t(1) << 63, exponent + drop + 1};
+    }
+    return {kept, exponent + drop};
+}
+
+// significand × 2^exponent × 10^shift, |shift| <= 27, as the FPU's multiply
+// or divide by the exact power rounds it: the exact product or quotient in
+// integers, rounded once.
+Binary scaledExactly(std::uint64_t significand, int exponent, int shift) {
+    if (shift >= 0) {
+        return roundedTo64Bits(UInt128(significand) * powersOfFive[static_cast<std::size_t>(shift)],
+                               exponent + shift, false);
+    }
+    const std::uint64_t divisor = powersOfFive[static_cast<std::size_t>(-shift)];
+    const UInt128 numerator = UInt128(significand) << 64;
+    return roundedTo64Bits(numerator / divisor, exponent - 64 + shift, numerator % divisor != 0);
+}
+
+// The reference's search for the 15 digits, step for step, on exact
+// integers; false where the scaling would leave the exact powers.
+bool roundTo15Digits(std::uint64_t significand, int binaryExponent, Decimal& decimal) {
+    // frexp's exponent: significand × 2^(binaryExponent - 64). The integer
+    // form of floor((e - 1) × log10 2) equals the reference's long-double one
+    // over the whole range of the type.
+    int exponent =
+        static_cast<int>((static_cast<std::int64_t>(binaryExponent - 1) * 1292913986) >> 32);
+    Binary x{};
+    std::uint64_t whole = 0;
+    auto scaleTo = [&](int e) {
+        const int shift = 14 - e;
+        if (shift < -exactPowers || shift > exactPowers) return false;
+        x = scaledExactly(significand, binaryExponent - 64, shift);
+        if (x.exponent >= 0 || x.exponent <= -64) return false;
+        whole = x.significand >> -x.exponent;
+        return true;
+    };
+    if (!scaleTo(exponent)) return false;
+    for (int step = 0; step < 2 && whole >= past15Digits; ++step) {
+        if (!scaleTo(++exponent)) return false;
+    }
+    for (int step = 0; step < 2 && whole < lowest15Digits; ++step) {
+        if (!scaleTo(--exponent)) return false;
+    }
+    if (whole < lowest15Digits || whole >= past15Digits) return false;
+    if ((x.significand >> (-x.exponent - 1)) & 1) ++whole;  // half a unit rounds up
+    if (whole == past15Digits) {
+        whole = lowest15Digits;
         ++exponent;
-        x = scaledForDigits(magnitude, 14 - exponent);
     }
-    for (int step = 0; step < 2 && x < static_cast<long double>(lowest15Digits); ++step) {
-        --exponent;
-        x = scaledForDigits(magnitude, 14 - exponent);
+    decimal = {whole, exponent};
+    return true;
+}
+
+// Writes 0 <= n < 10^count as `count` digits, two at a time.
+void writeDigits(std::uint32_t n, int count, char* out) {
+    for (int i = count - 1; i > 0; i -= 2) {
+        const std::uint32_t pair = n % 100;
+        n /= 100;
+        out[i] = static_cast<char>('0' + pair % 10);
+        out[i - 1] = static_cast<char>('0' + pair / 10);
     }
-    std::uint64_t digits = static_cast<std::uint64_t>(x);
-    if (x - static_cast<long double>(digits) >= 0.5L) ++digits;  // half a unit rounds up
-    if (digits == past15Digits) {
-        digits = lowest15Digits;
-        ++exponent;
+    if (count % 2 != 0) out[0] = static_cast<char>('0' + n);
+}
+
+// The reference's layout of the digits, written into one buffer.
+std::string textOf(bool negative, Decimal decimal, char separator) {
+    // Two halves of 7 and 8 digits: a rate's lower half is mostly all zeros.
+    char digits[15];
+    const auto upper = static_cast<std::uint32_t>(decimal.digits / 100'000'000);
+    const auto lower = static_cast<std::uint32_t>(decimal.digits % 100'000'000);
+    writeDigits(upper, 7, digits);
+    int significant = 15;
+    if (lower == 0) {
+        significant = 7;
+    } else {
+        writeDigits(lower, 8, digits + 7);
     }
-    return {digits, exponent};
+    while (significant > 1 && digits[significant - 1] == '0') --significant;
+
+    char text[32];
+    char* out = text;
+    if (negative) *out++ = '-';
+    const int e = decimal.exponent;
+    if (e >= 15 || e <= -6) {
+        *out++ = digits[0];
+        if (significant > 1) {
+            *out++ = separator;
+            out = std::copy(digits + 1, digits + significant, out);
+        }
+        *out++ = 'E';
+        if (e < 0) *out++ = '-';
+        char reversed[8];
+        int count = 0;
+        for (unsigned magnitude = static_cast<unsigned>(e < 0 ? -e : e); magnitude != 0;
+             magnitude /= 10) {
+            reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        }
+        while (count > 0) *out++ = reversed[--count];
+    } else if (e >= 0) {
+        const int integerDigits = e + 1;
+        if (significant < integerDigits)
+            std::fill(digits + significant, digits + integerDigits, '0');
+        out = std::copy(digits, digits + integerDigits, out);
+        if (significant > integerDigits) {
+            *out++ = separator;
+            out = std::copy(digits + integerDigits, digits + significant, out);
+        }
+    } else {
+        *out++ = '0';
+        *out++ = separator;
+        out = std::fill_n(out, -e - 1, '0');
+        out = std::copy(digits, digits + significant, out);
+    }
+    return std::string(text, out);
 }
 
 }  // namespace
 
+long double parseNumber(std::string_view text, const NumberFormat& format) {
+    CommonText common{};
+    if (scanCommon(text, format, common)) {
+        // The reference's one scaling, from the same exact mantissa.
+        const auto m = static_cast<long double>(common.mantissa);
+        const long double value = common.negative ? -m : m;
+        const int n = common.shift < 0 ? -common.shift : common.shift;
+        if (common.shift == 0) return value;  // × 10^0 changes no bit
+        if (n <= exactPowers) {
+            const long double power = reference::powersOfTen[static_cast<std::size_t>(n)];
+            return common.shift > 0 ? value * power : value / power;
+        }
+        if (n <= 4930) {
+            return reference::scaled(value, common.shift > 0, static_cast<std::uint32_t>(n));
+        }
+    }
+    return reference::parseNumber(text, format);
+}
+
 std::string formatNumber(long double value, const NumberFormat& format) {
-    // The x87 integer bit is explicit, so some bit patterns are none that
-    // arithmetic makes. The FPU reads a pseudo-denormal (exponent 0, integer
-    // bit set) by its value, as if its exponent were 1, and rejects the
-    // others (integer bit clear under a non-zero exponent: unnormals,
-    // pseudo-infinities, pseudo-NaNs) as invalid operands, giving a NaN.
     std::uint64_t significand = 0;
     std::uint16_t signAndExponent = 0;
     std::memcpy(&significand, &value, sizeof significand);
     std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8,
                 sizeof signAndExponent);
-    const unsigned biasedExponent = signAndExponent & 0x7FFFu;
-    const bool integerBit = (significand >> 63) != 0;
-    if (biasedExponent != 0 && !integerBit) return "Nan";
-    if (biasedExponent == 0 && integerBit) {
-        signAndExponent = static_cast<std::uint16_t>(signAndExponent | 1u);
-        std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, sizeof signAndExponent);
-    }
-    if (std::isnan(value)) return "Nan";
-    if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-
-    const Decimal decimal = roundTo15Digits(std::fabs(value));
-    char digits[15];
-    std::uint64_t rest = decimal.digits;
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    int significant = 15;
-    while (significant > 1 && digits[significant - 1] == '0') --significant;
-
-    std::string text;
-    if (value < 0) text += '-';  // negative zero is not below zero, and prints as "0"
-    const int e = decimal.exponent;
-    if (e >= 15 || e <= -6) {
-        text += digits[0];
-        if (significant > 1) {
-            text += format.decimalSeparator;
-            text.append(digits + 1, digits + significant);
+    const int biasedExponent = signAndExponent & 0x7FFF;
+    if (biasedExponent == 0 && significand == 0) return "0";  // negative zero too
+    // Normal numbers only: subnormals, infinities, NaNs and the non-canonical
+    // patterns are the reference's.
+    if (biasedExponent != 0 && biasedExponent != 0x7FFF && (significand >> 63) != 0) {
+        Decimal decimal{};
+        if (roundTo15Digits(significand, biasedExponent - 16382, decimal)) {
+            return textOf((signAndExponent >> 15) != 0, decimal, format.decimalSeparator);
         }
-        text += 'E';
-        if (e < 0) text += '-';
-        text += std::to_string(e < 0 ? -e : e);
-    } else if (e >= 0) {
-        text.append(digits, digits + e + 1);
-        if (significant > e + 1) {
-            text += format.decimalSeparator;
-            text.append(digits + e + 1, digits + significant);
-        }
-    } else {
-        text += '0';
-        text += format.decimalSeparator;
-        text.append(static_cast<std::size_t>(-e - 1), '0');
-        text.append(digits, digits + significant);
     }
-    return text;
+    return reference::formatNumber(value, format);
 }
 
 }  // namespace coatwise

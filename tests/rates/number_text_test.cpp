@@ -1,5 +1,6 @@
 #include "rates/number_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "rates/number_text_reference.h"
 #include "rates/rate_lookup.h"
 #include "trade_tables.h"
 
@@ -267,6 +269,42 @@ TEST(FormatNumber, FifteenDigitDecimalsComeBack) {
         } else {
             ASSERT_EQ(parseNumber(text, russian), exactDecimal(input)) << input << " -> " << text;
         }
+    }
+}
+
+// The fast conversions against the step-by-step reference: numbers around
+// the tables' magnitudes (where the fast ways work) and short texts.
+TEST(FastPaths, AgreeWithTheReferenceBitForBit) {
+    std::mt19937_64 random(1115);
+    for (int run = 0; run < 100000; ++run) {
+        const std::uint64_t significand = random() | std::uint64_t(1) << 63;
+        const auto signAndExponent = static_cast<std::uint16_t>(
+            (16383 + static_cast<int>(random() % 200) - 100) | (random() % 2 ? 0x8000 : 0));
+        long double value = 0;
+        std::memcpy(&value, &significand, 8);
+        std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, 2);
+        ASSERT_EQ(formatNumber(value, russian), reference::formatNumber(value, russian));
+
+        std::string text = random() % 4 ? "" : " ";
+        if (random() % 3 == 0) text += random() % 2 ? "-" : "+";
+        const int digitCount = static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digitCount + 2));
+        for (int i = 0; i < digitCount; ++i) {
+            if (i == point) text += ',';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        long double fast = 0;
+        long double slow = 0;
+        try {
+            slow = reference::parseNumber(text, russian);
+        } catch (const EConvertError&) {
+            EXPECT_THAT([&] { parseNumber(text, russian); }, ::testing::Throws<EConvertError>())
+                << text;
+            continue;
+        }
+        fast = parseNumber(text, russian);
+        ASSERT_EQ(std::memcmp(&fast, &slow, 10), 0) << text;
     }
 }
 

@@ -7,11 +7,13 @@
 namespace coatwise::reference {
 namespace {
 
-// A number's text, after the blanks around it are trimmed, is at most 255
-// bytes: the length of a short string of the platform the program comes from.
+// A trimmed text longer than 255 bytes is not a number: 255 is what a Pascal
+// short string holds, the limit the program's Windows original has.
 constexpr std::size_t maxNumberLength = 255;
-// The largest power the scaling applies in one step before the rest: 10^4930
-// is below the type's largest power, 10^4932, with a margin of two.
+// A power past 10^4930 is applied in two steps, 10^4930 first, as in the
+// Windows original: two decades short of the type's largest power, 10^4932,
+// so that the first step stays in range and quotients down to the smallest
+// subnormal (about 1E-4951) are still reached.
 constexpr std::uint32_t largestScalingStep = 4930;
 
 [[noreturn]] void overflow() {

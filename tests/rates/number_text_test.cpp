@@ -22,8 +22,15 @@ namespace coatwise {
 namespace {
 
 using testing::exactDecimal;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 constexpr NumberFormat russian{',', '\xA0'};  // a no-break space: in none of the texts
+
+template <class Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& row) {
+    return row.param.name;
+}
 
 struct Parsed {
     const char* name;
@@ -31,92 +38,90 @@ struct Parsed {
     long double value;
 };
 
-TEST(ParseNumber, AcceptsNumbersWithADecimalComma) {
-    const Parsed cases[] = {
-        {"comma fraction", "0,5", 0.5L},
-        {"trailing zero", "1,0", 1},
-        {"ten with zero", "10,0", 10},
-        {"nearest extended to 1.1", "1,1", 1.1L},
-        {"blanks around", " 2,5 ", 2.5L},
-        {"tab before", "\t70", 70},
-        {"control bytes around", "\r\n 7\x01", 7},
-        {"plus sign", "+3", 3},
-        {"leading zeros", "007", 7},
-        {"separator last", "5,", 5},
-        {"separator first", ",5", 0.5L},
-        {"exponent", "1e3", 1000},
-        {"fraction and negative exponent", "1,5E-1", 0.15L},
-        {"negative", "-2,5", -2.5L},
-        {"ends at NUL", std::string("12\0abc", 6), 12},
-        {"255 digits", std::string(255, '0'), 0},
-        {"tiny quotient is zero", "1E-5000", 0},
-        {"wrapped exponent", "1E4294967296", 1},
-    };
-    for (const Parsed& c : cases) {
-        EXPECT_EQ(parseNumber(c.text, russian), c.value) << c.name;
-    }
-    EXPECT_TRUE(std::signbit(parseNumber("-0", russian))) << "negative zero";
+class ParseAccepts : public ::testing::TestWithParam<Parsed> {};
+
+TEST_P(ParseAccepts, GivesTheValue) {
+    EXPECT_EQ(parseNumber(GetParam().text, russian), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DecimalComma, ParseAccepts,
+    ::testing::Values(Parsed{"comma_fraction", "0,5", 0.5L}, Parsed{"trailing_zero", "1,0", 1},
+                      Parsed{"ten_with_zero", "10,0", 10},
+                      Parsed{"nearest_extended_to_1_1", "1,1", 1.1L},
+                      Parsed{"blanks_around", " 2,5 ", 2.5L}, Parsed{"tab_before", "\t70", 70},
+                      Parsed{"control_bytes_around", "\r\n 7\x01", 7}, Parsed{"plus_sign", "+3", 3},
+                      Parsed{"leading_zeros", "007", 7}, Parsed{"separator_last", "5,", 5},
+                      Parsed{"separator_first", ",5", 0.5L}, Parsed{"exponent", "1e3", 1000},
+                      Parsed{"fraction_and_negative_exponent", "1,5E-1", 0.15L},
+                      Parsed{"negative", "-2,5", -2.5L},
+                      Parsed{"ends_at_nul", std::string("12\0abc", 6), 12},
+                      Parsed{"digits_255", std::string(255, '0'), 0},
+                      Parsed{"tiny_quotient_is_zero", "1E-5000", 0},
+                      Parsed{"wrapped_exponent", "1E4294967296", 1}),
+    rowName<Parsed>);
+
+TEST(ParseNumber, MinusZeroIsANegativeZeroEqualToZero) {
+    EXPECT_TRUE(std::signbit(parseNumber("-0", russian)));
     EXPECT_EQ(parseNumber("-0", russian), 0);
 }
 
-TEST(ParseNumber, RejectsTextsThatAreNotNumbers) {
-    const std::string rejected[] = {
-        "",
-        "   ",
-        "0.5",
-        "1,2,3",
-        "1 000",
-        "1E",
-        "E5",
-        "+",
-        ",",
-        "-,",
-        "NaN",
-        "Inf",
-        "$1A",
-        "12a",
-        "0x10",
-        "1E+",
-        "1 E5",
-        "--1",
-        std::string(256, '1'),
-        "1\xA0"
-        "000",
-    };
-    for (const std::string& text : rejected) {
-        try {
-            parseNumber(text, russian);
-            ADD_FAILURE() << "accepted \"" << text << "\"";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(error.what(), "\"" + text + "\" is an invalid float");
-        }
-    }
+struct Rejected {
+    const char* name;
+    std::string text;
+};
+
+class ParseRejects : public ::testing::TestWithParam<Rejected> {};
+
+// The message quotes the text as it was received.
+TEST_P(ParseRejects, WithTheTextInTheMessage) {
+    const std::string& text = GetParam().text;
+    EXPECT_THAT([&] { parseNumber(text, russian); },
+                ThrowsMessage<EConvertError>(StrEq("\"" + text + "\" is an invalid float")));
 }
 
-TEST(ParseNumber, MessageShowsTheTextAsReceived) {
-    try {
-        parseNumber(" 0.5 ", russian);
-        FAIL();
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "\" 0.5 \" is an invalid float");
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    DecimalComma, ParseRejects,
+    ::testing::Values(Rejected{"empty", ""}, Rejected{"blank", "   "},
+                      Rejected{"point_where_comma_is_decimal", "0.5"},
+                      Rejected{"second_comma_left_over", "1,2,3"},
+                      Rejected{"space_inside", "1 000"}, Rejected{"exponent_without_digits", "1E"},
+                      Rejected{"exponent_without_number", "E5"}, Rejected{"lone_sign", "+"},
+                      Rejected{"lone_separator", ","}, Rejected{"sign_and_separator", "-,"},
+                      Rejected{"nan_word", "NaN"}, Rejected{"inf_word", "Inf"},
+                      Rejected{"currency_and_letter", "$1A"}, Rejected{"trailing_letter", "12a"},
+                      Rejected{"hexadecimal", "0x10"},
+                      Rejected{"exponent_sign_without_digits", "1E+"},
+                      Rejected{"space_before_exponent", "1 E5"}, Rejected{"two_signs", "--1"},
+                      Rejected{"digits_256", std::string(256, '1')},
+                      Rejected{"thousand_separator_inside",
+                               "1\xA0"
+                               "000"},
+                      Rejected{"blanks_and_point_kept_in_message", " 0.5 "}),
+    rowName<Rejected>);
 
-TEST(ParseNumber, RangeOfTheExtendedType) {
+TEST(ParseNumber, LargestPowerIsInRange) {
     const long double big = parseNumber("1E4932", russian);
     EXPECT_TRUE(std::isfinite(big));
     EXPECT_NEAR(static_cast<double>(big / 1e4932L), 1.0, 1e-15);
-    for (const char* text : {"2E4932", "1E-9999", "0E9999", "-2E4932", "1E2147483647"}) {
-        try {
-            parseNumber(text, russian);
-            ADD_FAILURE() << text << " did not overflow";
-        } catch (const EOverflow& error) {
-            EXPECT_STREQ(error.what(), "Floating point overflow");
-        }
-    }
-    // An overflow leaves nothing behind for the next conversion.
-    EXPECT_EQ(parseNumber("12,9", russian), 12.9L);
 }
+
+class ParseOverflows : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(ParseOverflows, AndLeavesNothingBehind) {
+    EXPECT_THAT([&] { parseNumber(GetParam().text, russian); },
+                ThrowsMessage<EOverflow>(StrEq("Floating point overflow")));
+    EXPECT_EQ(parseNumber("12,9", russian), 12.9L) << "the next conversion";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ParseOverflows,
+                         ::testing::Values(Rejected{"twice_the_largest", "2E4932"},
+                                           Rejected{"power_past_range_for_tiny_quotient",
+                                                    "1E-9999"},
+                                           Rejected{"zero_times_power_past_range", "0E9999"},
+                                           Rejected{"negative_past_range", "-2E4932"},
+                                           Rejected{"largest_32_bit_exponent", "1E2147483647"}),
+                         rowName<Rejected>);
 
 struct UnderFormat {
     const char* name;
@@ -126,26 +131,29 @@ struct UnderFormat {
     long double value;
 };
 
-TEST(ParseNumber, FollowsTheSeparatorsItIsGiven) {
-    const UnderFormat cases[] = {
-        {"comma is the thousand separator", {'.', ','}, "0,5", false, 0},
-        {"grouped thousands", {'.', ','}, "1,000", false, 0},
-        {"plain integer", {'.', ','}, "12", true, 12},
-        {"point fraction", {'.', ','}, "1.5", true, 1.5L},
-        {"comma left over", {'.', ' '}, "0,5", false, 0},
-        {"space grouping", {'.', ' '}, "1 000", false, 0},
-        {"same byte for both", {',', ','}, "1,5", true, 1.5L},
-        {"no thousand separator", {'.', '\0'}, "1 000", false, 0},
-        {"no thousand separator, number", {'.', '\0'}, "2.5", true, 2.5L},
-    };
-    for (const UnderFormat& c : cases) {
-        if (c.accepted) {
-            EXPECT_EQ(parseNumber(c.text, c.format), c.value) << c.name;
-        } else {
-            EXPECT_THROW(parseNumber(c.text, c.format), EConvertError) << c.name;
-        }
+class ParseUnderFormat : public ::testing::TestWithParam<UnderFormat> {};
+
+TEST_P(ParseUnderFormat, FollowsTheSeparatorsItIsGiven) {
+    const UnderFormat& c = GetParam();
+    if (c.accepted) {
+        EXPECT_EQ(parseNumber(c.text, c.format), c.value);
+    } else {
+        EXPECT_THROW(parseNumber(c.text, c.format), EConvertError);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ParseUnderFormat,
+    ::testing::Values(UnderFormat{"comma_is_the_thousand_separator", {'.', ','}, "0,5", false, 0},
+                      UnderFormat{"grouped_thousands", {'.', ','}, "1,000", false, 0},
+                      UnderFormat{"plain_integer", {'.', ','}, "12", true, 12},
+                      UnderFormat{"point_fraction", {'.', ','}, "1.5", true, 1.5L},
+                      UnderFormat{"comma_left_over", {'.', ' '}, "0,5", false, 0},
+                      UnderFormat{"space_grouping", {'.', ' '}, "1 000", false, 0},
+                      UnderFormat{"same_byte_for_both", {',', ','}, "1,5", true, 1.5L},
+                      UnderFormat{"no_thousand_separator", {'.', '\0'}, "1 000", false, 0},
+                      UnderFormat{"no_thousand_separator_number", {'.', '\0'}, "2.5", true, 2.5L}),
+    rowName<UnderFormat>);
 
 // Up to 19 digits and a net power of ten up to 27 the result is the correctly
 // rounded value of the decimal; the C library's reading is the oracle.
@@ -176,43 +184,44 @@ TEST(ParseNumber, PowersOfTenAreSuccessiveProducts) {
     }
 }
 
-TEST(FormatNumber, Examples) {
-    const struct {
-        long double value;
-        const char* text;
-    } cases[] = {
-        {3, "3"},
-        {12.9L, "12,9"},
-        {103.2L, "103,2"},
-        {0.5L, "0,5"},
-        {0.00001L, "0,00001"},
-        {0.000001L, "1E-6"},
-        {123456789012345, "123456789012345"},
-        {1e15L, "1E15"},
-        {1.5e20L, "1,5E20"},
-        {-2.5L, "-2,5"},
-        {1.0L / 3, "0,333333333333333"},
-        {2.0L / 3, "0,666666666666667"},
-        {-0.0L, "0"},
-        {0, "0"},
-        {999999999999999.5L, "1E15"},
-        {0.0000099999999999999999L, "0,00001"},
-        {-1e-7L, "-1E-7"},
-        {1e100L, "1E100"},
-        {LDBL_MAX, "1,18973149535723E4932"},
-        {LDBL_MIN, "3,36210314311209E-4932"},
-        {LDBL_TRUE_MIN, "3,64519953188247E-4951"},
-        {NAN, "Nan"},
-        {INFINITY, "+Inf"},
-        {-INFINITY, "-Inf"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(formatNumber(c.value, russian), c.text);
-        std::string withPoint = c.text;
-        for (char& ch : withPoint) ch = ch == ',' ? '.' : ch;
-        EXPECT_EQ(formatNumber(c.value, {'.', ','}), withPoint);
-    }
+struct Formatted {
+    const char* name;
+    long double value;
+    const char* text;  // with a decimal comma
+};
+
+class FormatExample : public ::testing::TestWithParam<Formatted> {};
+
+TEST_P(FormatExample, WithCommaAndWithPoint) {
+    EXPECT_EQ(formatNumber(GetParam().value, russian), GetParam().text);
+    std::string withPoint = GetParam().text;
+    for (char& ch : withPoint) ch = ch == ',' ? '.' : ch;
+    EXPECT_EQ(formatNumber(GetParam().value, {'.', ','}), withPoint);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , FormatExample,
+    ::testing::Values(Formatted{"integer", 3, "3"}, Formatted{"rate", 12.9L, "12,9"},
+                      Formatted{"rate_above_100", 103.2L, "103,2"}, Formatted{"half", 0.5L, "0,5"},
+                      Formatted{"smallest_fixed", 0.00001L, "0,00001"},
+                      Formatted{"largest_exponent_form_below_one", 0.000001L, "1E-6"},
+                      Formatted{"fifteen_integer_digits", 123456789012345, "123456789012345"},
+                      Formatted{"exponent_form_from_1E15", 1e15L, "1E15"},
+                      Formatted{"exponent_form_with_fraction", 1.5e20L, "1,5E20"},
+                      Formatted{"negative", -2.5L, "-2,5"},
+                      Formatted{"third", 1.0L / 3, "0,333333333333333"},
+                      Formatted{"two_thirds_round_up", 2.0L / 3, "0,666666666666667"},
+                      Formatted{"negative_zero", -0.0L, "0"}, Formatted{"zero", 0, "0"},
+                      Formatted{"carry_into_exponent_form", 999999999999999.5L, "1E15"},
+                      Formatted{"carry_into_fixed_form", 0.0000099999999999999999L, "0,00001"},
+                      Formatted{"negative_exponent_form", -1e-7L, "-1E-7"},
+                      Formatted{"large_exponent", 1e100L, "1E100"},
+                      Formatted{"largest", LDBL_MAX, "1,18973149535723E4932"},
+                      Formatted{"smallest_normal", LDBL_MIN, "3,36210314311209E-4932"},
+                      Formatted{"smallest_subnormal", LDBL_TRUE_MIN, "3,64519953188247E-4951"},
+                      Formatted{"nan", NAN, "Nan"}, Formatted{"plus_infinity", INFINITY, "+Inf"},
+                      Formatted{"minus_infinity", -INFINITY, "-Inf"}),
+    rowName<Formatted>);
 
 // Bit patterns arithmetic never makes, as memory may hold them: the FPU reads
 // a pseudo-denormal by its value and any other non-canonical pattern as a NaN.
@@ -247,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NonCanonical{"pseudo_infinity_is_nan", 0x7FFF, 0, "Nan"},
                       NonCanonical{"negative_pseudo_infinity_is_nan", 0xFFFF, 0, "Nan"},
                       NonCanonical{"pseudo_nan_is_nan", 0x7FFF, 0x4000000000000001u, "Nan"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    rowName<NonCanonical>);
 
 // A 15-digit decimal survives the trip through the nearest extended value, at
 // any magnitude the type holds.
@@ -308,30 +317,35 @@ TEST(FastPaths, AgreeWithTheReferenceBitForBit) {
     }
 }
 
-TEST(NumberFormatSettings, OnlyASingleASCIIByteIsTaken) {
-    const struct {
-        const char* name;
-        const char* decimal;
-        const char* thousand;
-        NumberFormat expected;
-    } cases[] = {
-        {"comma and UTF-8 no-break space", ",", "\xC2\xA0", {',', ','}},
-        {"point and comma", ".", ",", {'.', ','}},
-        {"queries failed", nullptr, nullptr, {'.', ','}},
-        {"empty thousands", ".", "", {'.', '\0'}},
-        {"several bytes", "abc", "xyz", {'.', ','}},
-        {"four bytes", "abcd", "wxyz", {'.', ','}},
-        {"arabic decimal and thousands", "\xD9\xAB", "\xD9\xAC", {'.', ','}},
-        {"narrow no-break space", ",", "\xE2\x80\xAF", {',', ','}},
-        {"right single quotation mark", ".", "\xE2\x80\x99", {'.', ','}},
-        {"a single byte that is not ASCII", "\xAB", "\xA0", {'.', ','}},
-    };
-    for (const auto& c : cases) {
-        const NumberFormat f = numberFormatFromSettings(c.decimal, c.thousand);
-        EXPECT_EQ(f.decimalSeparator, c.expected.decimalSeparator) << c.name;
-        EXPECT_EQ(f.thousandSeparator, c.expected.thousandSeparator) << c.name;
-    }
+struct Settings {
+    const char* name;
+    const char* decimal;  // nullptr: the query failed
+    const char* thousand;
+    NumberFormat expected;
+};
+
+class SettingsToFormat : public ::testing::TestWithParam<Settings> {};
+
+TEST_P(SettingsToFormat, TakesOnlyASingleASCIIByte) {
+    const Settings& c = GetParam();
+    const NumberFormat f = numberFormatFromSettings(c.decimal, c.thousand);
+    EXPECT_EQ(f.decimalSeparator, c.expected.decimalSeparator);
+    EXPECT_EQ(f.thousandSeparator, c.expected.thousandSeparator);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , SettingsToFormat,
+    ::testing::Values(Settings{"comma_and_utf8_no_break_space", ",", "\xC2\xA0", {',', ','}},
+                      Settings{"point_and_comma", ".", ",", {'.', ','}},
+                      Settings{"queries_failed", nullptr, nullptr, {'.', ','}},
+                      Settings{"empty_thousands", ".", "", {'.', '\0'}},
+                      Settings{"several_bytes", "abc", "xyz", {'.', ','}},
+                      Settings{"four_bytes", "abcd", "wxyz", {'.', ','}},
+                      Settings{"arabic_decimal_and_thousands", "\xD9\xAB", "\xD9\xAC", {'.', ','}},
+                      Settings{"narrow_no_break_space", ",", "\xE2\x80\xAF", {',', ','}},
+                      Settings{"right_single_quotation_mark", ".", "\xE2\x80\x99", {'.', ','}},
+                      Settings{"a_single_byte_that_is_not_ascii", "\xAB", "\xA0", {'.', ','}}),
+    rowName<Settings>);
 
 class ReadNumberFormat : public ::testing::Test {
 protected:
@@ -425,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(, LocaleSeparators,
                              LocaleRow{"french_comma_and_narrow_space", "fr_FR.UTF-8", {',', ','}},
                              LocaleRow{"swiss_point_and_apostrophe", "de_CH.UTF-8", {'.', ','}},
                              LocaleRow{"english_point_and_comma", "en_US.UTF-8", {'.', ','}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         rowName<LocaleRow>);
 
 TEST_F(ReadNumberFormat, VariablesAreTakenInOrder) {
     if (!generated("ru_RU.UTF-8") || !generated("en_US.UTF-8")) GTEST_SKIP() << "locales missing";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "rates/number_text.h"
 #include "trade_tables.h"
@@ -12,7 +13,10 @@ namespace coatwise {
 namespace {
 
 using testing::exactDecimal;
-using testing::tradeTables;
+using testing::metalName;
+using testing::tradeTable;
+
+std::string nameOf(const ::testing::TestParamInfo<Metal>& row) { return metalName(row.param); }
 
 struct Shape {
     Metal metal;
@@ -21,68 +25,88 @@ struct Shape {
     const char* last;
 };
 
-TEST(RateTable, ShapesAndEnds) {
-    const Shape shapes[] = {
-        {Metal::Zinc, 10, 7, 210, "1", "172"},     {Metal::Cadmium, 10, 6, 180, "0.5", "242"},
-        {Metal::Copper, 7, 6, 126, "1", "265"},    {Metal::Nickel, 7, 6, 126, "0.5", "118"},
-        {Metal::Iron, 7, 6, 126, "1", "655"},      {Metal::Tin, 6, 6, 108, "0.5", "100"},
-        {Metal::Chromium, 7, 5, 105, "10", "104"}, {Metal::Silver, 6, 6, 108, "0.1", "38.2"},
-    };
-    for (const Shape& s : shapes) {
-        SCOPED_TRACE(static_cast<int>(s.metal));
-        const RateTable& table = rateTable(s.metal);
-        EXPECT_EQ(table.rowCount(), s.rows);
-        EXPECT_EQ(table.entriesPerRow(), s.entriesPerRow);
-        EXPECT_EQ(table.valuesPerRow(), 3 * s.entriesPerRow);
-        EXPECT_EQ(table.valueCount(), s.valueCount);
-        EXPECT_EQ(table.value(1), exactDecimal(s.first));
-        EXPECT_EQ(table.value(table.valueCount()), exactDecimal(s.last));
-    }
+class RateTableShape : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(RateTableShape, CountsAndEnds) {
+    const Shape& s = GetParam();
+    const RateTable& table = rateTable(s.metal);
+    EXPECT_EQ(table.rowCount(), s.rows);
+    EXPECT_EQ(table.entriesPerRow(), s.entriesPerRow);
+    EXPECT_EQ(table.valuesPerRow(), 3 * s.entriesPerRow);
+    EXPECT_EQ(table.valueCount(), s.valueCount);
+    EXPECT_EQ(table.value(1), exactDecimal(s.first));
+    EXPECT_EQ(table.value(table.valueCount()), exactDecimal(s.last));
 }
 
-TEST(RateTable, FlatPositionsOfZinc) {
-    const RateTable& zinc = rateTable(Metal::Zinc);
-    const long double expected[][2] = {
-        {1, 1},    {2, 70},    {3, 12},     {4, 1},  {5, 75},  {6, 12.9L},  // first entries
-        {19, 1},   {20, 100},  {21, 17.2L}, {22, 2}, {23, 70}, {24, 24},    // across the row seam
-        {208, 10}, {209, 100}, {210, 172},                                  // the last entry
-    };
-    for (const auto& [position, value] : expected) {
-        EXPECT_EQ(zinc.value(static_cast<int>(position)), value) << "position " << position;
-    }
+INSTANTIATE_TEST_SUITE_P(, RateTableShape,
+                         ::testing::Values(Shape{Metal::Zinc, 10, 7, 210, "1", "172"},
+                                           Shape{Metal::Cadmium, 10, 6, 180, "0.5", "242"},
+                                           Shape{Metal::Copper, 7, 6, 126, "1", "265"},
+                                           Shape{Metal::Nickel, 7, 6, 126, "0.5", "118"},
+                                           Shape{Metal::Iron, 7, 6, 126, "1", "655"},
+                                           Shape{Metal::Tin, 6, 6, 108, "0.5", "100"},
+                                           Shape{Metal::Chromium, 7, 5, 105, "10", "104"},
+                                           Shape{Metal::Silver, 6, 6, 108, "0.1", "38.2"}),
+                         [](const auto& row) { return std::string(metalName(row.param.metal)); });
+
+struct FlatPosition {
+    const char* name;
+    int position;
+    long double value;
+};
+
+class ZincFlatPosition : public ::testing::TestWithParam<FlatPosition> {};
+
+TEST_P(ZincFlatPosition, HoldsItsValue) {
+    EXPECT_EQ(rateTable(Metal::Zinc).value(GetParam().position), GetParam().value);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ZincFlatPosition,
+    ::testing::Values(
+        FlatPosition{"first_density", 1, 1}, FlatPosition{"first_efficiency", 2, 70},
+        FlatPosition{"first_rate", 3, 12}, FlatPosition{"second_density", 4, 1},
+        FlatPosition{"second_efficiency", 5, 75}, FlatPosition{"second_rate", 6, 12.9L},
+        // across the row seam
+        FlatPosition{"row_end_density", 19, 1}, FlatPosition{"row_end_efficiency", 20, 100},
+        FlatPosition{"row_end_rate", 21, 17.2L}, FlatPosition{"next_row_density", 22, 2},
+        FlatPosition{"next_row_efficiency", 23, 70}, FlatPosition{"next_row_rate", 24, 24},
+        // the last entry
+        FlatPosition{"last_density", 208, 10}, FlatPosition{"last_efficiency", 209, 100},
+        FlatPosition{"last_rate", 210, 172}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+class EveryMetal : public ::testing::TestWithParam<Metal> {};
 
 // Every value must be the nearest 80-bit number to its decimal, not a double
 // widened: only then does a typed "12,9" equal the stored 12.9.
-TEST(RateTable, EveryValueIsTheNearestExtendedToItsDecimal) {
-    for (const auto& trade : tradeTables()) {
-        SCOPED_TRACE(trade.name);
+TEST_P(EveryMetal, EveryValueIsTheNearestExtendedToItsDecimal) {
+    const auto& trade = tradeTable(GetParam());
+    const RateTable& table = rateTable(trade.metal);
+    ASSERT_EQ(table.rowCount(), trade.rows);
+    ASSERT_EQ(table.entries().size(), trade.entries.size());
+    for (std::size_t i = 0; i < trade.entries.size(); ++i) {
+        const RateEntry& entry = table.entries()[i];
+        const auto& expected = trade.entries[i];
+        EXPECT_EQ(entry.currentDensity, exactDecimal(expected.density)) << "entry " << i;
+        EXPECT_EQ(entry.efficiency, exactDecimal(expected.efficiency)) << "entry " << i;
+        EXPECT_EQ(entry.rate, exactDecimal(expected.rate)) << "entry " << i;
+    }
+}
+
+TEST_P(EveryMetal, EveryRateFormatsBackToItsDecimal) {
+    for (const NumberFormat format : {NumberFormat{',', ' '}, NumberFormat{'.', ','}}) {
+        const auto& trade = tradeTable(GetParam());
         const RateTable& table = rateTable(trade.metal);
-        ASSERT_EQ(table.rowCount(), trade.rows);
-        ASSERT_EQ(table.entries().size(), trade.entries.size());
         for (std::size_t i = 0; i < trade.entries.size(); ++i) {
-            const RateEntry& entry = table.entries()[i];
-            const auto& expected = trade.entries[i];
-            EXPECT_EQ(entry.currentDensity, exactDecimal(expected.density)) << "entry " << i;
-            EXPECT_EQ(entry.efficiency, exactDecimal(expected.efficiency)) << "entry " << i;
-            EXPECT_EQ(entry.rate, exactDecimal(expected.rate)) << "entry " << i;
+            std::string expected = trade.entries[i].rate;
+            for (char& c : expected) c = c == '.' ? format.decimalSeparator : c;
+            EXPECT_EQ(formatNumber(table.entries()[i].rate, format), expected) << "entry " << i;
         }
     }
 }
 
-TEST(RateTable, EveryRateFormatsBackToItsDecimal) {
-    for (const NumberFormat format : {NumberFormat{',', ' '}, NumberFormat{'.', ','}}) {
-        for (const auto& trade : tradeTables()) {
-            const RateTable& table = rateTable(trade.metal);
-            for (std::size_t i = 0; i < trade.entries.size(); ++i) {
-                std::string expected = trade.entries[i].rate;
-                for (char& c : expected) c = c == '.' ? format.decimalSeparator : c;
-                EXPECT_EQ(formatNumber(table.entries()[i].rate, format), expected)
-                    << trade.name << " entry " << i;
-            }
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(, EveryMetal, ::testing::ValuesIn(allMetals), nameOf);
 
 struct Bits {
     std::uint16_t exponent;
@@ -105,28 +129,36 @@ TEST(RateTable, StoredBitsOf12Point9And1Point1) {
     EXPECT_EQ(nickel.significand, 0x8CCCCCCCCCCCCCCDu);
 }
 
-TEST(RateTable, EntriesOffTheProgression) {
-    struct Off {
-        Metal metal;
-        long double density, efficiency, rate;
-    };
-    const Off offs[] = {
-        {Metal::Zinc, 4, 85, 56.4L},     {Metal::Zinc, 6, 75, 72.4L},
-        {Metal::Zinc, 8, 85, 112.8L},    {Metal::Nickel, 1.1L, 50.6L, 3},
-        {Metal::Nickel, 3, 100, 35.4L},  {Metal::Tin, 0.5L, 85, 2.8L},
-        {Metal::Silver, 0.1L, 98, 3.6L},
-    };
-    for (const Off& off : offs) {
-        int found = 0;
-        for (const RateEntry& e : rateTable(off.metal).entries()) {
-            if (e.currentDensity == off.density && e.efficiency == off.efficiency) {
-                EXPECT_EQ(e.rate, off.rate);
-                ++found;
-            }
+struct Off {
+    const char* name;
+    Metal metal;
+    long double density, efficiency, rate;
+};
+
+class EntryOffTheProgression : public ::testing::TestWithParam<Off> {};
+
+TEST_P(EntryOffTheProgression, IsStoredOnceWithItsRate) {
+    const Off& off = GetParam();
+    int found = 0;
+    for (const RateEntry& e : rateTable(off.metal).entries()) {
+        if (e.currentDensity == off.density && e.efficiency == off.efficiency) {
+            EXPECT_EQ(e.rate, off.rate);
+            ++found;
         }
-        EXPECT_EQ(found, 1) << static_cast<int>(off.metal) << " " << static_cast<double>(off.rate);
     }
+    EXPECT_EQ(found, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , EntryOffTheProgression,
+    ::testing::Values(Off{"zinc_4_at_85", Metal::Zinc, 4, 85, 56.4L},
+                      Off{"zinc_6_at_75", Metal::Zinc, 6, 75, 72.4L},
+                      Off{"zinc_8_at_85", Metal::Zinc, 8, 85, 112.8L},
+                      Off{"nickel_1_1_own_efficiency_50_6", Metal::Nickel, 1.1L, 50.6L, 3},
+                      Off{"nickel_3_own_efficiency_100", Metal::Nickel, 3, 100, 35.4L},
+                      Off{"tin_0_5_at_85", Metal::Tin, 0.5L, 85, 2.8L},
+                      Off{"silver_0_1_at_98", Metal::Silver, 0.1L, 98, 3.6L}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace coatwise

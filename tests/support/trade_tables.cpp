@@ -177,6 +177,19 @@ const std::vector<TradeTable>& tradeTables() {
     return tables;
 }
 
+const TradeTable& tradeTable(Metal metal) {
+    for (const TradeTable& table : tradeTables()) {
+        if (table.metal == metal) return table;
+    }
+    throw std::invalid_argument("no trade table");
+}
+
+const char* metalName(Metal metal) {
+    static constexpr const char* names[] = {"zinc", "cadmium", "copper",   "nickel",
+                                            "iron", "tin",     "chromium", "silver"};
+    return names[static_cast<int>(metal)];
+}
+
 long double exactDecimal(const std::string& text) {
     static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     char* end = nullptr;

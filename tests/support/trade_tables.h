@@ -25,6 +25,10 @@ struct TradeTable {
 };
 
 const std::vector<TradeTable>& tradeTables();
+const TradeTable& tradeTable(Metal metal);
+
+// "zinc", "cadmium" …: for the names of test rows, usable before main.
+const char* metalName(Metal metal);
 
 // An exact reading of a decimal, made with the C library in the "C" locale:
 // an oracle independent of the program's own parser.

@@ -2,17 +2,77 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStringList>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/floating_point.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_text.h"
 #include "ui/main_window.h"
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace coatwise {
+
+ENoDisplay::ENoDisplay(const std::string& detail)
+    : std::runtime_error("No display to show the window on (" + detail +
+                         "): start the program from a desktop session (DISPLAY or "
+                         "WAYLAND_DISPLAY), or under xvfb-run") {}
+
+void reopenClosedStandardStreams() {
+#ifdef Q_OS_UNIX
+    // A descriptor 0, 1 or 2 left closed by whoever started us would be handed
+    // to the next file opened (the display connection, say), and a stray write
+    // to standard error would land there.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+#endif
+}
+
+namespace {
+
+// Qt ends the process (qFatal, then abort) when the platform cannot be opened:
+// no display at DISPLAY, no compositor at WAYLAND_DISPLAY, an unknown
+// QT_QPA_PLATFORM. While the application object is being made, that fatal
+// message is an error escaping start-up: reported as such, ending with 217.
+// Qt's warnings on the way are held and become the error's detail.
+QtMessageHandler qtHandler = nullptr;
+QStringList heldQtMessages;
+
+void holdQtMessagesOfStartup(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    Q_UNUSED(context);
+    heldQtMessages << message.simplified();
+    if (type != QtFatalMsg) return;
+    const ENoDisplay error(heldQtMessages.join(QLatin1Char(' ')).toStdString());
+    std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
+    std::fflush(nullptr);
+    std::_Exit(abnormalExitCode);
+}
+
+// Puts Qt's own handler back and passes on what was held.
+void releaseQtMessages() {
+    qInstallMessageHandler(qtHandler);
+    for (const QString& message : std::exchange(heldQtMessages, {}))
+        qWarning("%s", qPrintable(message));
+}
+
+}  // namespace
 
 std::string unhandledExceptionText(const std::exception& error, const void* address) {
     char where[16];
@@ -25,16 +85,21 @@ std::string unhandledExceptionText(const std::exception& error, const void* addr
 }
 
 int runProgram(int argc, char** argv) {
+    reopenClosedStandardStreams();
     setFloatingPointEnvironment();
     readNumberFormat();
 
     std::unique_ptr<toolkit::Application> application;
     try {
+        qtHandler = qInstallMessageHandler(holdQtMessagesOfStartup);
         application = std::make_unique<toolkit::Application>(argc, argv);
+        releaseQtMessages();
     } catch (const std::exception& error) {
+        releaseQtMessages();
         std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
         return abnormalExitCode;
     } catch (...) {
+        releaseQtMessages();
         const toolkit::UnknownException error;
         std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
         return abnormalExitCode;

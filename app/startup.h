@@ -8,6 +8,7 @@
 // errors go to the application object's report.
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace coatwise {
@@ -15,6 +16,15 @@ namespace coatwise {
 inline constexpr int abnormalExitCode = 217;
 
 int runProgram(int argc, char** argv);
+
+// The window system could not be opened; `detail` is what the platform said.
+class ENoDisplay : public std::runtime_error {
+public:
+    explicit ENoDisplay(const std::string& detail);
+};
+
+// Points each of the standard descriptors 0, 1 and 2 that is closed at /dev/null.
+void reopenClosedStandardStreams();
 
 // The text printed for an error that escapes before the application object
 // exists: "An unhandled exception occurred at $XXXXXXXX :", then the class

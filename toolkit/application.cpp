@@ -3,16 +3,25 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/click_tracker.h"
 #include "toolkit/combo_box.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_dialog.h"
+#include "toolkit/error_text.h"
 #include "toolkit/hints.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace toolkit {
 
@@ -20,30 +29,53 @@ namespace {
 
 constexpr char kDebugLogOption[] = "--debug-log=";
 
-QString debugLogFrom(int argc, char** argv) {
-    QString path;
+QByteArray debugLogFrom(int argc, char** argv) {
+    QByteArray path;
     for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String(kDebugLogOption)))
-            path = arg.mid(static_cast<qsizetype>(sizeof kDebugLogOption - 1));
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith(kDebugLogOption)) path = arg.mid(sizeof kDebugLogOption - 1);
     }
     return path;
 }
 
-// Without a display Qt aborts the process from inside its constructor. Said in
-// our own words, as an error, it ends like any other start-up failure.
-int& requireDisplay(int& argc, char** argv) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    for (int i = 1; i < argc; ++i) platformChosen |= qstrcmp(argv[i], "-platform") == 0;
-    if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        throw ENoDisplay();
+// What Qt sees of the command line: the program's name alone. Qt keeps
+// references to both for the application's lifetime.
+int qtArgc = 1;
+char* qtArgv[2] = {nullptr, nullptr};
+
+int& programNameOnly(char** argv) {
+    static char fallback[] = "coatwise";
+    qtArgv[0] = argv && argv[0] ? argv[0] : fallback;
+    qtArgc = 1;
+    return qtArgc;
+}
+
+// Appends `record` to the file at `path` if it is a regular file or can be
+// created as one. Never blocks: a FIFO without a reader, a device or a
+// directory is passed over.
+void appendToRegularFile(const QByteArray& path, const QByteArray& record) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const char* data = record.constData();
+        qsizetype left = record.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
+            data += written;
+            left -= written;
+        }
     }
+    ::close(fd);
 #else
-    Q_UNUSED(argv);
+    QFile file(QString::fromLocal8Bit(path));
+    if (file.exists() && !QFileInfo(file).isFile()) return;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(record);
 #endif
-    return argc;
 }
 
 // Leaves the application's process with `code`, letting the run-time's normal
@@ -56,12 +88,13 @@ int& requireDisplay(int& argc, char** argv) {
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(requireDisplay(argc, argv), argv),
+    : QApplication(programNameOnly(argv), qtArgv),
       debugLogPath_(debugLogFrom(argc, argv)),
       hints_(std::make_unique<Hints>()),
       clicks_(std::make_unique<ClickTracker>()) {
     // Only the main form decides when the program ends.
     setQuitOnLastWindowClosed(false);
+    installAccessibleRoles();
 }
 
 Application::~Application() {
@@ -85,9 +118,16 @@ void Application::adoptForm(Form* form) {
 }
 
 int Application::run() {
-    if (terminated_) return 0;
-    if (mainForm_) mainForm_->show();
-    return exec();
+    try {
+        if (terminated_) return 0;
+        if (mainForm_) mainForm_->show();
+        return exec();
+    } catch (const std::exception& error) {
+        writeDebugLog(error, "escaped the message loop");
+    } catch (...) {
+        writeDebugLog(UnknownException(), "escaped the message loop");
+    }
+    return kAbnormalExitCode;
 }
 
 void Application::terminate() {
@@ -152,22 +192,40 @@ bool Application::holdException(std::exception_ptr error) {
     return true;
 }
 
-void Application::HandleException(const std::exception& error) {
-    if (handling_) endProcess(kAbnormalExitCode);
+void Application::HandleException(const std::exception& error) noexcept {
+    if (handling_) {
+        writeDebugLog(error, "raised while another error was being reported");
+        endProcess(kAbnormalExitCode);
+    }
     handling_ = true;
-    writeDebugLog(error);
-    cancelMouseMode();
-    if (!noMoreMessages_ && initialized_ && !terminated_) {
-        const QString text = errorDialogText(prepareErrorMessage(error.what()));
-        QWidget* parent = activeWindow();
-        if (!parent) parent = mainForm_;
-        ErrorDialog dialog(title_, text, parent);
-        if (dialog.exec() != QDialog::Accepted) {
-            noMoreMessages_ = true;
-            endProcess(0);
-        }
+    try {
+        report(error);
+    } catch (const std::exception& failure) {
+        // Out of memory, most likely, with a huge text: nothing more can be shown.
+        writeDebugLog(failure, "raised while an error was being reported");
+        endProcess(kAbnormalExitCode);
+    } catch (...) {
+        writeDebugLog(UnknownException(), "raised while an error was being reported");
+        endProcess(kAbnormalExitCode);
     }
     handling_ = false;
+}
+
+void Application::report(const std::exception& error) {
+    writeDebugLog(error);
+    cancelMouseMode();
+    if (noMoreMessages_ || !initialized_ || terminated_) return;
+    if (!askWhetherToGoOn(errorDialogText(prepareErrorMessage(error.what())))) {
+        noMoreMessages_ = true;
+        endProcess(0);
+    }
+}
+
+bool Application::askWhetherToGoOn(const QString& dialogText) {
+    QWidget* parent = activeWindow();
+    if (!parent) parent = mainForm_;
+    ErrorDialog dialog(title_, dialogText, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int Application::reportStartupError(const std::exception& error) {
@@ -190,17 +248,23 @@ void Application::cancelMouseMode() {
     }
 }
 
-void Application::writeDebugLog(const std::exception& error) {
+void Application::writeDebugLog(const std::exception& error, const char* context) noexcept {
     if (debugLogPath_.isEmpty()) return;
-    QFile file(debugLogPath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
-    QTextStream out(&file);
-    const std::string stack = stackTrace();
-    out << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << ' '
-        << QString::fromStdString(errorClassName(error)) << ": "
-        << prepareErrorMessage(error.what()) << '\n'
-        << (stack.empty() ? QStringLiteral("  (no stack trace on this platform)\n")
-                          : QString::fromLocal8Bit(stack));
+    try {
+        // One line per error, then its stack indented: escapedForLog keeps
+        // whatever the user typed on that one line.
+        QString head = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' +
+                       escapedForLog(QString::fromStdString(errorClassName(error))) +
+                       QStringLiteral(": ") + escapedForLog(prepareErrorMessage(error.what()));
+        if (context) head += QStringLiteral(" (%1)").arg(QLatin1String(context));
+        const std::string stack = stackTrace();
+        QByteArray record = head.toUtf8() + '\n';
+        record += stack.empty() ? QByteArray("  (no stack trace on this platform)\n")
+                                : QByteArray::fromStdString(stack);
+        appendToRegularFile(debugLogPath_, record);
+    } catch (...) {
+        // Best effort: the log must never be the reason a report fails.
+    }
 }
 
 bool Application::event(QEvent* event) {

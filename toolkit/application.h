@@ -9,9 +9,12 @@
 // exception to the notify() that dispatched the event.
 //
 // Command line: "--debug-log=FILE" appends each reported error's class, message
-// and a stack trace to FILE. Nothing is written without it.
+// and a stack trace to FILE, a regular file (created with mode 0600). Nothing
+// is written without it. No other argument reaches Qt: its own options
+// (-reverse, -style, -qwindowgeometry, ...) would change the window.
 
 #include <QApplication>
+#include <QByteArray>
 #include <QIcon>
 #include <QPointer>
 #include <exception>
@@ -27,15 +30,6 @@ namespace toolkit {
 
 class ClickTracker;
 class Hints;
-
-// No display to show windows on (X11 or Wayland), and no platform chosen.
-class ENoDisplay : public std::runtime_error {
-public:
-    ENoDisplay()
-        : std::runtime_error(
-              "No display to show the window on: start the program from a desktop session "
-              "(DISPLAY or WAYLAND_DISPLAY), or under xvfb-run") {}
-};
 
 class Application : public QApplication {
     Q_OBJECT
@@ -67,8 +61,9 @@ public:
     void terminate();
 
     // Reports `error` (dialog unless silenced or not initialised), returns after
-    // OK; Cancel exits with 0; a second error during a report exits with 217.
-    void HandleException(const std::exception& error);
+    // OK; Cancel exits with 0. A second error during a report, or a failure of
+    // the report itself, is logged as far as possible and exits with 217.
+    void HandleException(const std::exception& error) noexcept;
     // For an error that escapes start-up: reports it, returns the exit code 217.
     [[nodiscard]] int reportStartupError(const std::exception& error);
 
@@ -93,13 +88,16 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // Shows the error dialog; true when the user chose OK.
+    virtual bool askWhetherToGoOn(const QString& dialogText);
 
 private:
     void adoptForm(Form* form);
     bool dispatch(QObject* receiver, QEvent* event);
     bool holdException(std::exception_ptr error);
     void cancelMouseMode();
-    void writeDebugLog(const std::exception& error);
+    void report(const std::exception& error);
+    void writeDebugLog(const std::exception& error, const char* context = nullptr) noexcept;
 
     QString title_;
     bool initialized_ = false;
@@ -108,8 +106,8 @@ private:
     bool noMoreMessages_ = false;
     int dispatchDepth_ = 0;
     std::exception_ptr held_;
-    int heldAtDepth_ = 0;  // the dispatch whose Qt code ran the handler
-    QString debugLogPath_;
+    int heldAtDepth_ = 0;      // the dispatch whose Qt code ran the handler
+    QByteArray debugLogPath_;  // the bytes as given: any name the file system takes
     std::unique_ptr<Hints> hints_;
     std::unique_ptr<ClickTracker> clicks_;
     std::vector<QPointer<Form>> forms_;

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-#include <limits>
 
 #include "toolkit/application.h"
 
@@ -28,7 +27,11 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(kMaxListRows);
     setItemDelegate(new FixedRowDelegate(this));
-    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    // Qt's own limit for a line edit, 32767 characters, a hundred times the
+    // longest number the conversion takes. Without it a pasted 10 MB is laid
+    // out glyph by glyph (about 100 bytes each, 11 s and 1 GB here) and freezes
+    // the window; a longer paste is cut, as edit fields do.
+    lineEdit()->setMaxLength(kMaxTextLength);
     markAsPartOfControl(lineEdit());
 
     // Handlers may throw; Qt's own frames must not see that (see Application::guarded).

@@ -25,6 +25,7 @@ class ComboBox : public QComboBox, public HintHolder {
 public:
     static constexpr int kListRowHeight = 16;
     static constexpr int kMaxListRows = 8;
+    static constexpr int kMaxTextLength = 32767;
 
     explicit ComboBox(QWidget* parent = nullptr);
 

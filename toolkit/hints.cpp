@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "toolkit/click_tracker.h"  // widgetAtInWindow
 #include "toolkit/hint_properties.h"
@@ -29,6 +30,13 @@ QString popupTextOf(QWidget* control) {
         if (!hint.isEmpty()) return shortHint(hint);
     }
     return {};
+}
+
+bool blockedByModal(const QWindow* window) {
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget* w) {
+        return w->isModal() && w->isVisible() && w->windowHandle() != window;
+    });
 }
 
 bool mouseHeldOrGrabbed() {
@@ -76,7 +84,9 @@ void Hints::observe(QWindow* window, QEvent* event) {
             showTimer_.stop();
             return;
         case QEvent::Leave:
-            if (QApplication::activePopupWidget()) return;
+            // Qt tells a window that a modal one of ours blocks that the
+            // pointer left it, although it never moved: the hint stays.
+            if (QApplication::activePopupWidget() || blockedByModal(window)) return;
             mouseMessage(nullptr);
             followPointerForPopup(nullptr);
             return;
@@ -168,7 +178,9 @@ bool Hints::popupVisible() const { return popup_->isVisible(); }
 QString Hints::popupText() const { return popupVisible() ? popup_->text() : QString(); }
 
 int Hints::hidePauseFor(const QString& text) {
-    return kHintHidePause + kHidePausePerByte * static_cast<int>(text.toUtf8().size());
+    // A timer takes an int of milliseconds; a hint of ten megabytes would not fit.
+    const qint64 pause = kHintHidePause + qint64{kHidePausePerByte} * text.toUtf8().size();
+    return static_cast<int>(std::min<qint64>(pause, std::numeric_limits<int>::max()));
 }
 
 void Hints::showPopup() {

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <QFont>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #ifdef Q_OS_WIN
 #include <QFontDatabase>
 #endif
@@ -73,14 +75,23 @@ void TForm1::showNumbersWithCurrentSeparator() {
     auto shown = [](QString stored, QChar with) { return stored.replace(QLatin1Char(','), with); };
 
     for (const auto& [selector, stored] : storedItems_) {
-        // A text the user typed stays as typed; one picked from the list follows its item.
+        // A text the user typed stays as typed; one picked from the list follows
+        // its item. Rewriting the current item rewrites the field too, so a typed
+        // text is put back. Nobody typed anything: no change event.
+        const QSignalBlocker quiet(selector);
         const int current = selector->currentIndex();
-        const bool showsItem =
-            current >= 0 && selector->currentText() == selector->itemText(current);
+        const QString typed = selector->currentText();
+        const int cursor = selector->lineEdit()->cursorPosition();
+        const bool showsItem = current >= 0 && typed == selector->itemText(current);
         for (int i = 0; i < selector->count() && i < stored.size(); ++i) {
             selector->setItemText(i, shown(stored[i], separator));
         }
-        if (showsItem) selector->setEditText(selector->itemText(current));
+        if (showsItem) {
+            selector->setEditText(selector->itemText(current));
+        } else if (selector->currentText() != typed) {
+            selector->setEditText(typed);
+            selector->lineEdit()->setCursorPosition(cursor);
+        }
     }
     // A start result is rewritten while it is still in view; a rate the lookup
     // wrote keeps its text until the next lookup.

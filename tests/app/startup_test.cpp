@@ -6,7 +6,7 @@
 
 #include "app/floating_point.h"
 #include "rates/number_text.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_text.h"
 
 namespace coatwise {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_dialog.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 

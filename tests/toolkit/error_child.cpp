@@ -5,11 +5,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "gui_support.h"
 #include "toolkit/application.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_dialog.h"
+#include "toolkit/error_text.h"
 
 namespace {
 
@@ -21,11 +26,39 @@ class TMainForm : public toolkit::Form {
     Q_OBJECT
 };
 
+// Its error dialog cannot be built: out of memory, say.
+class FailingReportApplication : public toolkit::Application {
+public:
+    using Application::Application;
+
+protected:
+    bool askWhetherToGoOn(const QString&) override { throw std::bad_alloc(); }
+};
+
+// The debug log's name may come as raw bytes through the environment.
+std::vector<char*> withLogFromEnvironment(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static std::string option;
+    if (const QByteArray hex = qgetenv("ERROR_CHILD_DEBUG_LOG_HEX"); !hex.isEmpty()) {
+        option = "--debug-log=" + QByteArray::fromHex(hex).toStdString();
+        args.push_back(option.data());
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    toolkit::Application app(argc, argv);
+    std::vector<char*> args = withLogFromEnvironment(argc, argv);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
+    const bool failing = argc > 1 && std::string(argv[1]) == "failing-report";
+    std::unique_ptr<toolkit::Application> made =
+        failing ? std::make_unique<FailingReportApplication>(argc, argv)
+                : std::make_unique<toolkit::Application>(argc, argv);
+    toolkit::Application& app = *made;
     app.setTitle("Coatwise");
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == "startup-uninitialised") return app.reportStartupError(EConvertError("Boom"));
@@ -45,12 +78,15 @@ int main(int argc, char** argv) {
         if (mode == "escape") QTest::keyClick(&d, Qt::Key_Escape);
         if (mode == "close") d.close();
         if (mode == "nested") throw std::runtime_error("second error");
-        if (mode == "ok") {
+        if (mode == "ok" || mode == "ok-forged") {
             d.okButton()->click();
             QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
         }
     });
-    QTimer::singleShot(0, [] { throw EConvertError("Boom"); });
+    if (mode == "ok-forged")
+        QTimer::singleShot(0, [] { throw EConvertError("\"1\n2000-01-01T00:00:00.000 forged.\""); });
+    else
+        QTimer::singleShot(0, [] { throw EConvertError("Boom"); });
     return app.run();  // "ok" ends it with 3; the other modes end the process earlier
 }
 

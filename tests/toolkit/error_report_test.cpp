@@ -1,6 +1,7 @@
-#include "toolkit/error_report.h"
+#include <sys/stat.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 
 #include "support.h"
+#include "toolkit/error_dialog.h"
+#include "toolkit/error_text.h"
 
 namespace rates_like {
 struct EConvertError : std::runtime_error {
@@ -85,6 +88,65 @@ TEST(ErrorReport, CtrlCCopiesTheDialogText) {
     toolkit::ErrorDialog dialog("Coatwise", "Bad.\r\n\r\nPress OK", nullptr);
     QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Bad.\r\n\r\nPress OK");
+}
+
+struct LongTextCase {
+    const char* name;
+    QString message;
+};
+void PrintTo(const LongTextCase& c, std::ostream* out) { *out << c.name; }
+
+const LongTextCase kLongTexts[] = {
+    {"ShortMessage", "\"x\" is an invalid float."},
+    {"ThreeHundredCharacters", '"' + QString(300, u'7') + "\" is an invalid float."},
+    {"OneMegabyteWithoutSpaces", '"' + QString(1'000'000, u'7') + "\" is an invalid float."},
+    {"ManyShortWords", QString("word ").repeated(2000)},
+};
+
+class LongText : public ::testing::TestWithParam<LongTextCase> {};
+
+// Whatever the message, the dialog stands within the screen with both buttons
+// on it; the text it carries (and copies) is still the whole message.
+TEST_P(LongText, DialogFitsTheScreenAndKeepsTheWholeText) {
+    const QString text = toolkit::errorDialogText(GetParam().message);
+    toolkit::ErrorDialog dialog("Coatwise", text, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+        << dialog.frameGeometry().width() << " x " << dialog.frameGeometry().height();
+    for (QPushButton* button : {dialog.okButton(), dialog.cancelButton()}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint()), button->size())));
+    }
+    EXPECT_EQ(dialog.text(), text);
+    const QString shown = dialog.findChild<QLabel*>("ErrorText")->text();
+    EXPECT_LE(shown.size(), 4 * toolkit::kLongestShownLine + 200);
+    EXPECT_TRUE(shown.endsWith("Press Cancel to kill the program."));
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorReport, LongText, ::testing::ValuesIn(kLongTexts),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(ErrorReport, LongLinesKeepTheirBeginningAndEnd) {
+    const QString line = '"' + QString(500, u'7') + "x\" is an invalid float.";
+    const QString shown = toolkit::shortenedLines(line + "\n\nPress OK");
+    EXPECT_TRUE(shown.startsWith("\"777"));
+    EXPECT_TRUE(shown.endsWith("7x\" is an invalid float.\n\nPress OK"));
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+    EXPECT_EQ(shown.indexOf(u'\n'), toolkit::kLongestShownLine);
+    EXPECT_EQ(toolkit::shortenedLines("short\nlines"), "short\nlines");
+    // A character outside the BMP is never cut in half.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(300);
+    for (const QChar c : toolkit::shortenedLines(emoji).remove(QChar(0x2026)))
+        ASSERT_TRUE(c.isSurrogate());
+    EXPECT_EQ(toolkit::shortenedLines(emoji).remove(QChar(0x2026)).size() % 2, 0);
+}
+
+TEST(ErrorReport, LogLinesCannotBeBrokenByWhatTheUserTyped) {
+    EXPECT_EQ(toolkit::escapedForLog("\"1\n2023-01-01 forged\" is\tan \\ invalid\x01 float."),
+              "\"1\\n2023-01-01 forged\" is\\tan \\\\ invalid\\x{1} float.");
+    EXPECT_EQ(toolkit::escapedForLog(QString(1'000'000, u'7')).size(), toolkit::kLongestShownLine);
 }
 
 using ErrorDialogTest = FormTest;
@@ -174,6 +236,7 @@ const ChildCase kChildCases[] = {
     {"StartupErrorAfterOkEndsWith217", {"startup"}, 217},
     {"StartupErrorBeforeInitialisationShowsNothing", {"startup-uninitialised"}, 217},
     {"ClosingTheMainFormEndsTheLoop", {"close-main-form"}, 0},
+    {"FailingReportEndsWith217", {"failing-report"}, 217},
 };
 
 class ChildProcess : public ::testing::TestWithParam<ChildCase> {};
@@ -209,6 +272,73 @@ TEST(DebugLog, RecordsClassMessageAndStackOnlyWhenAskedFor) {
 
     ASSERT_EQ(runChild({"ok", "--debug-log"}), 3);  // not the option: nothing written
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"debug.log"}));
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What the log is given is a regular file, or a name to create one: never a
+// pipe, a device or a directory, and nothing there may hold the program up.
+TEST(DebugLog, WritesOnlyToARegularFileCreatedForTheUserAlone) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("debug.log");
+    ASSERT_EQ(runChild({"ok", "--debug-log=" + log}), 3);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "it holds what the user typed";
+
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(runChild({"ok", "--debug-log=" + fifo}), 3) << "no reader: skipped, not waited for";
+    EXPECT_EQ(runChild({"ok", "--debug-log=" + dir.path()}), 3);
+}
+
+TEST(DebugLog, TakesTheNameAsGivenBytes) {
+    QTemporaryDir dir;
+    // Not valid UTF-8: a name the locale's encoding cannot spell.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/log-\xff\xfe";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProgram(QStringLiteral(TOOLKIT_ERROR_CHILD));
+    // QProcess passes arguments through the locale's encoding; the raw bytes go
+    // through the environment instead and the child puts them on its command line.
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ERROR_CHILD_DEBUG_LOG_HEX", QString::fromLatin1(name.toHex()));
+    child.setProcessEnvironment(env);
+    child.setArguments({"ok"});
+    child.start();
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitCode(), 3);
+    struct stat status {};
+    EXPECT_EQ(::stat(name.constData(), &status), 0) << "the very file named";
+}
+
+// Each report is one line (then its stack, indented), whatever the message holds;
+// a second error during a report and a report that fails are logged before 217.
+TEST(DebugLog, OneRecordPerErrorAndTheLastOneBefore217) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("debug.log");
+    ASSERT_EQ(runChild({"ok-forged", "--debug-log=" + log}), 3);
+    QString content = readAll(log);
+    QStringList heads;
+    for (const QString& line : content.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(' ')) heads << line;
+    ASSERT_EQ(heads.size(), 1) << content.toStdString();
+    EXPECT_TRUE(heads[0].contains("EConvertError: \"1\\n2000-01-01T00:00:00.000 forged.\"."))
+        << content.toStdString();
+
+    ASSERT_EQ(runChild({"nested", "--debug-log=" + log}), 217);
+    content = readAll(log);
+    EXPECT_TRUE(content.contains("runtime_error: second error. (raised while another error was "
+                                 "being reported)"))
+        << content.toStdString();
+
+    ASSERT_EQ(runChild({"failing-report", "--debug-log=" + log}), 217);
+    EXPECT_TRUE(readAll(log).contains("bad_alloc: std::bad_alloc. (raised while an error was "
+                                      "being reported)"))
+        << readAll(log).toStdString();
 }
 
 }  // namespace

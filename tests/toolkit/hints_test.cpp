@@ -1,6 +1,10 @@
 #include "toolkit/hints.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
+#include <limits>
+#include <stdexcept>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +77,25 @@ TEST_F(HintText, LeavingTheWindowClearsIt) {
     EXPECT_TRUE(form->StatusBar1->SimplePanel());
 }
 
+// Qt sends the window a Leave when a modal window of ours blocks it; the
+// pointer has not moved, and the hint and the status line stay as they were.
+TEST_F(HintText, StaysWhenAModalDialogOpensOverTheWindow) {
+    mouse.move(form->PBEdit1);
+    QString hintInDialog, statusInDialog;
+    whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+        QEvent leave(QEvent::Leave);  // as Qt sends it while showing the dialog
+        QCoreApplication::sendEvent(form->windowHandle(), &leave);
+        hintInDialog = app().hint();
+        statusInDialog = form->StatusBar1->SimpleText();
+        dialog.okButton()->click();
+    });
+    app().HandleException(std::runtime_error("Boom"));
+    EXPECT_EQ(hintInDialog, " Result one");
+    EXPECT_EQ(statusInDialog, " Result one");
+    EXPECT_EQ(app().hint(), " Result one");
+    EXPECT_EQ(form->StatusBar1->SimpleText(), " Result one");
+}
+
 TEST_F(HintText, StaysWhileAListIsOpen) {
     mouse.move(form->ComboBox1);
     form->ComboBox1->showPopup();
@@ -132,6 +155,26 @@ TEST_F(PopupHint, ShowsAfterRestAndStaysForItsTime) {
     EXPECT_EQ(hints().popupText(), " Field one");
     EXPECT_EQ(hints().hideTimer().interval(), 2500 + 200 * 10);
     EXPECT_EQ(toolkit::Hints::hidePauseFor(" Поле"), 2500 + 200 * 9);
+    // A timer's interval is an int of milliseconds.
+    EXPECT_EQ(toolkit::Hints::hidePauseFor(QString(20'000'000, u'x')),
+              std::numeric_limits<int>::max());
+}
+
+// Screen readers find the main window as a frame and hear the pop-up as a tool tip.
+TEST_F(PopupHint, ScreenReadersSeeAFrameAndToolTips) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    mouse.move(form->PBEdit1, {4, 4});
+    hints().expireShowTimer();
+    QLabel* popup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HintWindow") popup = qobject_cast<QLabel*>(w);
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* tip = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->role(), QAccessible::ToolTip);
+    EXPECT_EQ(tip->text(QAccessible::Name), " Result one");
 }
 
 TEST_F(PopupHint, DoesNotComeBackAfterTimingOutUntilThePointerLeaves) {

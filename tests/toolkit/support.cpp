@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 #include <utility>
 
-#include "toolkit/error_report.h"
+#include "toolkit/error_dialog.h"
 
 namespace toolkit_test {
 

@@ -8,7 +8,7 @@
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
-#include "toolkit/error_report.h"
+#include "toolkit/error_dialog.h"
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
 #include "window_test_support.h"

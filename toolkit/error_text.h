@@ -1,14 +1,12 @@
 #pragma once
 
-// The error dialog and the texts it shows.
+// The texts of an error report: the dialog's message, the error's class name
+// and the stack, shared by the error dialog, the debug log and start-up.
 
-#include <QDialog>
 #include <QString>
 #include <exception>
 #include <string>
 #include <string_view>
-
-class QPushButton;
 
 namespace toolkit {
 
@@ -21,6 +19,18 @@ QString prepareErrorMessage(std::string_view message);
 // program."
 QString errorDialogText(const QString& preparedMessage);
 
+// A text as a person can take it in: a line longer than kLongestShownLine
+// characters keeps its beginning and its end, and "…" stands for the middle.
+// A megabyte pasted into a selector comes back in its error message; shown or
+// logged whole it would take the screen (and the memory) with it.
+inline constexpr qsizetype kLongestShownLine = 240;
+QString shortenedLines(const QString& text);
+
+// `text` as one line of the debug log, shortened as above: line breaks and
+// other control characters are written as \n, \t, \x{HH} (and a backslash as
+// \\), so that nothing the user typed can begin a record of its own.
+QString escapedForLog(const QString& text);
+
 // The error's class name without namespaces, e.g. "EConvertError".
 std::string errorClassName(const std::exception& error);
 
@@ -31,28 +41,6 @@ std::string stackTrace();
 class UnknownException : public std::exception {
 public:
     const char* what() const noexcept override { return "Unknown exception"; }
-};
-
-// Modal OK/Cancel question with the error icon. OK is the default button;
-// Escape and the title bar's close answer Cancel (rejected).
-class ErrorDialog : public QDialog {
-    Q_OBJECT
-public:
-    static constexpr char kObjectName[] = "ErrorDialog";
-
-    ErrorDialog(const QString& title, const QString& text, QWidget* parent);
-
-    QString text() const { return text_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;  // Ctrl+C copies the text
-
-private:
-    QString text_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
 };
 
 }  // namespace toolkit

@@ -9,10 +9,11 @@
 #include <QMetaProperty>
 #include <QPalette>
 #include <QRect>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
-#include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -52,6 +53,294 @@ const ControlClass* controlClass(QStringView name) {
     return nullptr;
 }
 
+// The XML that Qt Designer writes, read straight from its UTF-8 bytes.
+// QXmlStreamReader takes about 2000 instructions per token, which made
+// reading the window's layout cost more than building its widgets; this
+// reads elements, attributes, text, character and entity references, CDATA,
+// comments and processing instructions, and stops at anything else (a
+// document type declaration, a mismatched tag) with MalformedXml.
+struct MalformedXml {
+    QString what;
+    qint64 line;
+};
+
+class XmlScanner {
+public:
+    struct Attribute {
+        QByteArrayView name;
+        QByteArrayView value;  // as written: references not yet replaced
+    };
+
+    explicit XmlScanner(QByteArray data);
+
+    // Moves to the next child element of the current element (of the
+    // document, before the first call); false once the current element ends.
+    bool nextChild();
+    QByteArrayView name() const { return open_.back(); }
+    const std::vector<Attribute>& attributes() const { return attributes_; }
+    std::optional<QString> attribute(QByteArrayView name) const;
+    // The text of the current element, which holds no elements; moves past its end.
+    QString text();
+    void skipElement();
+    qint64 line() const { return line_; }
+
+private:
+    [[noreturn]] void fail(const QString& what) const { throw MalformedXml{what, line_}; }
+    bool startsWith(QByteArrayView prefix) const {
+        return QByteArrayView(pos_, end_ - pos_).startsWith(prefix);
+    }
+    void advance(qsizetype count);
+    void skipPast(QByteArrayView terminator, const char* what);
+    void skipSpace();
+    QByteArrayView readName();
+    void readStartTag();
+    void readEndTag();
+    // Skips a comment, processing instruction or CDATA section at pos_, if any.
+    bool skipMarkup();
+    void appendText(QByteArray& out, QByteArrayView raw, bool attribute) const;
+    static QString decode(const QByteArray& utf8, qint64 line);
+
+    QByteArray data_;
+    const char* pos_;
+    const char* end_;
+    qint64 line_ = 1;
+    std::vector<QByteArrayView> open_;  // names of the open elements, innermost last
+    std::vector<Attribute> attributes_;
+    bool emptyElement_ = false;  // the current element was written <name ... />
+    bool rootSeen_ = false;
+};
+
+XmlScanner::XmlScanner(QByteArray data) : data_(std::move(data)) {
+    pos_ = data_.constData();
+    end_ = pos_ + data_.size();
+    if (startsWith("\xEF\xBB\xBF")) pos_ += 3;
+    skipSpace();
+    if (startsWith("<?xml")) {
+        const char* declaration = pos_;
+        skipPast("?>", "XML declaration");
+        const QByteArrayView text(declaration, pos_ - declaration);
+        const qsizetype encoding = text.indexOf("encoding");
+        if (encoding >= 0) {
+            const QByteArray rest = text.sliced(encoding).toByteArray().toLower();
+            if (!rest.contains("utf-8")) fail(QStringLiteral("the layout is not in UTF-8"));
+        }
+    }
+}
+
+void XmlScanner::advance(qsizetype count) {
+    for (const char* stop = pos_ + count; pos_ < stop; ++pos_)
+        if (*pos_ == '\n') ++line_;
+}
+
+void XmlScanner::skipPast(QByteArrayView terminator, const char* what) {
+    const qsizetype at = QByteArrayView(pos_, end_ - pos_).indexOf(terminator);
+    if (at < 0) fail(QStringLiteral("a %1 has no end").arg(QLatin1String(what)));
+    advance(at + terminator.size());
+}
+
+void XmlScanner::skipSpace() {
+    while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\n' || *pos_ == '\t' || *pos_ == '\r'))
+        advance(1);
+}
+
+bool XmlScanner::skipMarkup() {
+    if (startsWith("<!--")) {
+        skipPast("-->", "comment");
+    } else if (startsWith("<?")) {
+        skipPast("?>", "processing instruction");
+    } else if (startsWith("<![CDATA[")) {
+        skipPast("]]>", "CDATA section");
+    } else if (startsWith("<!")) {
+        fail(QStringLiteral("document type declarations are not read"));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QByteArrayView XmlScanner::readName() {
+    const char* start = pos_;
+    while (pos_ < end_ && !strchr(" \t\r\n/>=<\"'", *pos_)) ++pos_;
+    if (pos_ == start) fail(QStringLiteral("a name is missing"));
+    return QByteArrayView(start, pos_ - start);
+}
+
+void XmlScanner::readStartTag() {
+    ++pos_;  // '<'
+    open_.push_back(readName());
+    attributes_.clear();
+    for (;;) {
+        skipSpace();
+        if (pos_ == end_) fail(QStringLiteral("the document ends inside a tag"));
+        if (*pos_ == '>') {
+            ++pos_;
+            emptyElement_ = false;
+            return;
+        }
+        if (startsWith("/>")) {
+            pos_ += 2;
+            emptyElement_ = true;
+            return;
+        }
+        const QByteArrayView name = readName();
+        skipSpace();
+        if (pos_ == end_ || *pos_ != '=')
+            fail(QStringLiteral("attribute %1 has no value").arg(QString::fromUtf8(name)));
+        ++pos_;
+        skipSpace();
+        if (pos_ == end_ || (*pos_ != '"' && *pos_ != '\''))
+            fail(QStringLiteral("the value of attribute %1 is not quoted")
+                     .arg(QString::fromUtf8(name)));
+        const char quote = *pos_++;
+        const char* value = pos_;
+        while (pos_ < end_ && *pos_ != quote) {
+            if (*pos_ == '<') fail(QStringLiteral("an attribute value holds a <"));
+            advance(1);
+        }
+        if (pos_ == end_) fail(QStringLiteral("the document ends inside a tag"));
+        for (const Attribute& earlier : attributes_)
+            if (earlier.name == name)
+                fail(QStringLiteral("attribute %1 is given twice").arg(QString::fromUtf8(name)));
+        attributes_.push_back({name, QByteArrayView(value, pos_ - value)});
+        ++pos_;
+    }
+}
+
+void XmlScanner::readEndTag() {
+    pos_ += 2;  // "</"
+    const QByteArrayView name = readName();
+    skipSpace();
+    if (pos_ == end_ || *pos_ != '>') fail(QStringLiteral("an end tag is not closed"));
+    ++pos_;
+    if (open_.empty()) fail(QStringLiteral("</%1> closes no element").arg(QString::fromUtf8(name)));
+    if (open_.back() != name)
+        fail(QStringLiteral("</%1> does not close <%2>")
+                 .arg(QString::fromUtf8(name), QString::fromUtf8(open_.back())));
+    open_.pop_back();
+}
+
+bool XmlScanner::nextChild() {
+    if (emptyElement_) {
+        emptyElement_ = false;
+        open_.pop_back();
+        return false;
+    }
+    for (;;) {
+        const char* lt = static_cast<const char*>(memchr(pos_, '<', end_ - pos_));
+        advance((lt ? lt : end_) - pos_);  // character data here is not read
+        if (pos_ == end_) {
+            if (!open_.empty())
+                fail(QStringLiteral("the document ends inside <%1>")
+                         .arg(QString::fromUtf8(open_.back())));
+            if (!rootSeen_) fail(QStringLiteral("the document has no element"));
+            return false;
+        }
+        if (skipMarkup()) continue;
+        if (startsWith("</")) {
+            readEndTag();
+            return false;
+        }
+        if (open_.empty() && rootSeen_)
+            fail(QStringLiteral("there is more than one document element"));
+        rootSeen_ = true;
+        readStartTag();
+        return true;
+    }
+}
+
+std::optional<QString> XmlScanner::attribute(QByteArrayView name) const {
+    for (const Attribute& a : attributes_) {
+        if (a.name != name) continue;
+        QByteArray value;
+        appendText(value, a.value, true);
+        return decode(value, line_);
+    }
+    return std::nullopt;
+}
+
+QString XmlScanner::text() {
+    QByteArray content;
+    if (emptyElement_) {
+        emptyElement_ = false;
+        open_.pop_back();
+        return {};
+    }
+    for (;;) {
+        const char* lt = static_cast<const char*>(memchr(pos_, '<', end_ - pos_));
+        if (!lt)
+            fail(QStringLiteral("the document ends inside <%1>")
+                     .arg(QString::fromUtf8(open_.back())));
+        const qint64 line = line_;
+        appendText(content, QByteArrayView(pos_, lt - pos_), false);
+        advance(lt - pos_);
+        if (startsWith("<![CDATA[")) {
+            const char* start = pos_ + 9;
+            skipPast("]]>", "CDATA section");
+            content += QByteArrayView(start, pos_ - 3 - start);
+        } else if (startsWith("</")) {
+            readEndTag();
+            return decode(content, line);
+        } else if (!skipMarkup()) {
+            fail(QStringLiteral("<%1> holds an element where text was expected")
+                     .arg(QString::fromUtf8(open_.back())));
+        }
+    }
+}
+
+void XmlScanner::skipElement() {
+    while (nextChild()) skipElement();
+}
+
+// Replaces references and normalises line ends (and, in attribute values,
+// white space) as XML prescribes.
+void XmlScanner::appendText(QByteArray& out, QByteArrayView raw, bool attribute) const {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            out += attribute ? ' ' : '\n';
+        } else if (attribute && (c == '\n' || c == '\t')) {
+            out += ' ';
+        } else if (c != '&') {
+            out += c;
+        } else {
+            const qsizetype semicolon = raw.indexOf(';', i);
+            if (semicolon < 0) fail(QStringLiteral("a & is not part of a reference"));
+            const QByteArrayView entity = raw.sliced(i + 1, semicolon - i - 1);
+            i = semicolon;
+            if (entity == "lt") {
+                out += '<';
+            } else if (entity == "gt") {
+                out += '>';
+            } else if (entity == "amp") {
+                out += '&';
+            } else if (entity == "quot") {
+                out += '"';
+            } else if (entity == "apos") {
+                out += '\'';
+            } else if (entity.startsWith('#')) {
+                bool ok = false;
+                const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16)
+                                                          : entity.sliced(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10FFFF)
+                    fail(QStringLiteral("&%1; is not a character").arg(QString::fromUtf8(entity)));
+                const char32_t character = code;
+                out += QString::fromUcs4(&character, 1).toUtf8();
+            } else {
+                fail(QStringLiteral("&%1; is not an entity the loader knows")
+                         .arg(QString::fromUtf8(entity)));
+            }
+        }
+    }
+}
+
+QString XmlScanner::decode(const QByteArray& utf8, qint64 line) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(utf8);
+    if (decoder.hasError()) throw MalformedXml{QStringLiteral("a text is not valid UTF-8"), line};
+    return text;
+}
+
 constexpr char kFontProperty[] = "font";
 constexpr char kFontPixelSizeProperty[] = "fontPixelSize";
 
@@ -77,15 +366,17 @@ struct Connection {
 
 class LayoutReader {
 public:
-    LayoutReader(Form& form, QIODevice& layout);
+    LayoutReader(Form& form, QByteArray layout);
     void read();
 
 private:
+    void readDocument();
     [[noreturn]] void fail(const QString& what, qint64 line = -1) const;
-    [[noreturn]] void unknownElement(QStringView parent) const;
-    bool nextChild();
-    void allowAttributes(std::initializer_list<QStringView> known) const;
-    QString requiredAttribute(QLatin1String name) const;
+    [[noreturn]] void unknownElement(QByteArrayView parent) const;
+    bool nextChild() { return xml_.nextChild(); }
+    QString elementName() const { return QString::fromUtf8(xml_.name()); }
+    void allowAttributes(std::initializer_list<QByteArrayView> known) const;
+    QString requiredAttribute(QByteArrayView name) const;
     QString text();
     int number();
 
@@ -112,62 +403,46 @@ private:
 
     Form& form_;
     QString formName_;
-    QXmlStreamReader xml_;
+    XmlScanner xml_;
     QHash<QString, QWidget*> components_;
     std::vector<Label*> labels_;
     std::vector<NameAt> tabStops_;
     std::vector<Connection> connections_;
 };
 
-LayoutReader::LayoutReader(Form& form, QIODevice& layout)
-    : form_(form), formName_(form.className()) {
-    if (!layout.isOpen() && !layout.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("the layout cannot be opened: %1").arg(layout.errorString()), 0);
-    xml_.addData(layout.readAll());
-}
+LayoutReader::LayoutReader(Form& form, QByteArray layout)
+    : form_(form), formName_(form.className()), xml_(std::move(layout)) {}
 
 void LayoutReader::fail(const QString& what, qint64 line) const {
     throw std::runtime_error(QStringLiteral("Layout of %1, line %2: %3")
                                  .arg(formName_)
-                                 .arg(line < 0 ? xml_.lineNumber() : line)
+                                 .arg(line < 0 ? xml_.line() : line)
                                  .arg(what)
                                  .toStdString());
 }
 
-void LayoutReader::unknownElement(QStringView parent) const {
-    fail(
-        QStringLiteral("<%1> in <%2> is not an element the loader knows").arg(xml_.name(), parent));
+void LayoutReader::unknownElement(QByteArrayView parent) const {
+    fail(QStringLiteral("<%1> in <%2> is not an element the loader knows")
+             .arg(elementName(), QString::fromUtf8(parent)));
 }
 
-// The next child element of the current one; false at the current one's end.
-bool LayoutReader::nextChild() {
-    if (xml_.readNextStartElement()) return true;
-    if (xml_.hasError()) fail(QStringLiteral("the XML cannot be read: %1").arg(xml_.errorString()));
-    return false;
-}
-
-void LayoutReader::allowAttributes(std::initializer_list<QStringView> known) const {
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
-        if (std::find(known.begin(), known.end(), attribute.name()) == known.end())
+void LayoutReader::allowAttributes(std::initializer_list<QByteArrayView> known) const {
+    for (const XmlScanner::Attribute& attribute : xml_.attributes()) {
+        if (std::find(known.begin(), known.end(), attribute.name) == known.end())
             fail(QStringLiteral("%1 is not an attribute of <%2> the loader knows")
-                     .arg(attribute.name(), xml_.name()));
+                     .arg(QString::fromUtf8(attribute.name), elementName()));
     }
 }
 
-QString LayoutReader::requiredAttribute(QLatin1String name) const {
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    const QStringView value = attributes.value(name);
-    if (value.isEmpty()) fail(QStringLiteral("<%1> has no %2").arg(xml_.name(), name));
-    return value.toString();
+QString LayoutReader::requiredAttribute(QByteArrayView name) const {
+    const std::optional<QString> value = xml_.attribute(name);
+    if (!value || value->isEmpty())
+        fail(QStringLiteral("<%1> has no %2").arg(elementName(), QString::fromUtf8(name)));
+    return *value;
 }
 
 // The text of the current element, which holds no elements.
-QString LayoutReader::text() {
-    QString content = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-    if (xml_.hasError()) fail(QStringLiteral("the XML cannot be read: %1").arg(xml_.errorString()));
-    return content;
-}
+QString LayoutReader::text() { return xml_.text(); }
 
 int LayoutReader::number() {
     allowAttributes({});
@@ -179,37 +454,45 @@ int LayoutReader::number() {
 }
 
 void LayoutReader::read() {
-    if (!nextChild() || xml_.name() != u"ui")
-        fail(QStringLiteral("the layout is not a Qt Designer <ui> document"));
-    allowAttributes({u"version"});
-    bool rootRead = false;
-    while (nextChild()) {
-        const QStringView element = xml_.name();
-        if (element == u"widget" && !rootRead) {
-            readWidget(nullptr);
-            rootRead = true;
-        } else if (element == u"customwidgets") {
-            readCustomWidgets();
-        } else if (element == u"tabstops") {
-            readTabStops();
-        } else if (element == u"connections") {
-            readConnections();
-        } else if (element == u"class" || element == u"resources" || element == u"slots") {
-            xml_.skipCurrentElement();  // Qt Designer's own
-        } else {
-            unknownElement(u"ui");
-        }
+    try {
+        readDocument();
+    } catch (const MalformedXml& error) {
+        fail(QStringLiteral("the XML cannot be read: %1").arg(error.what), error.line);
     }
-    if (!rootRead) fail(QStringLiteral("the layout has no root widget"));
     setTabOrder();
     bindEvents();
     fitLabelsToTheirText();
 }
 
+void LayoutReader::readDocument() {
+    if (!nextChild() || xml_.name() != "ui")
+        fail(QStringLiteral("the layout is not a Qt Designer <ui> document"));
+    allowAttributes({"version"});
+    bool rootRead = false;
+    while (nextChild()) {
+        const QByteArrayView element = xml_.name();
+        if (element == "widget" && !rootRead) {
+            readWidget(nullptr);
+            rootRead = true;
+        } else if (element == "customwidgets") {
+            readCustomWidgets();
+        } else if (element == "tabstops") {
+            readTabStops();
+        } else if (element == "connections") {
+            readConnections();
+        } else if (element == "class" || element == "resources" || element == "slots") {
+            xml_.skipElement();  // Qt Designer's own
+        } else {
+            unknownElement("ui");
+        }
+    }
+    if (!rootRead) fail(QStringLiteral("the layout has no root widget"));
+}
+
 void LayoutReader::readWidget(QWidget* parent) {
-    allowAttributes({u"class", u"name"});
-    const QString className = requiredAttribute(QLatin1String("class"));
-    const QString name = requiredAttribute(QLatin1String("name"));
+    allowAttributes({"class", "name"});
+    const QString className = requiredAttribute("class");
+    const QString name = requiredAttribute("name");
     QWidget* widget = nullptr;
     if (!parent) {
         if (className != u"QWidget")
@@ -242,8 +525,8 @@ void LayoutReader::readWidget(QWidget* parent) {
         propertiesSet = true;
     };
     while (nextChild()) {
-        const QStringView element = xml_.name();
-        if (element == u"property") {
+        const QByteArrayView element = xml_.name();
+        if (element == "property") {
             Property property = readProperty();
             // A list's current item is chosen once the items are in.
             if (combo && property.name == "currentIndex")
@@ -254,13 +537,13 @@ void LayoutReader::readWidget(QWidget* parent) {
                 setProperty(widget, property);
             else
                 widget->setFont(ownFont);
-        } else if (element == u"widget") {
+        } else if (element == "widget") {
             setHeldProperties();
             readWidget(widget);
-        } else if (element == u"item" && combo) {
+        } else if (element == "item" && combo) {
             items << readItem();
         } else {
-            unknownElement(u"widget");
+            unknownElement("widget");
         }
     }
     setHeldProperties();
@@ -271,70 +554,70 @@ void LayoutReader::readWidget(QWidget* parent) {
 }
 
 Property LayoutReader::readProperty() {
-    allowAttributes({u"name", u"stdset"});
+    allowAttributes({"name", "stdset"});
     Property property;
-    property.name = requiredAttribute(QLatin1String("name")).toLatin1();
-    property.line = xml_.lineNumber();
+    property.name = requiredAttribute("name").toLatin1();
+    property.line = xml_.line();
     if (!nextChild())
         fail(QStringLiteral("property %1 has no value").arg(QLatin1String(property.name)));
     readValue(property);
-    if (nextChild()) unknownElement(u"property");
+    if (nextChild()) unknownElement("property");
     return property;
 }
 
 void LayoutReader::readValue(Property& property) {
-    const QStringView kind = xml_.name();
-    if (kind == u"string") {
+    const QByteArrayView kind = xml_.name();
+    if (kind == "string") {
         // Whether Designer offers the text for translation changes nothing here.
-        allowAttributes({u"notr", u"comment", u"extracomment", u"id"});
+        allowAttributes({"notr", "comment", "extracomment", "id"});
         property.kind = Property::String;
         property.value = text();
-    } else if (kind == u"bool") {
+    } else if (kind == "bool") {
         allowAttributes({});
         const QString word = text();
         if (word != u"true" && word != u"false")
             fail(QStringLiteral("\"%1\" is neither true nor false").arg(word));
         property.kind = Property::Bool;
         property.value = word == u"true";
-    } else if (kind == u"number") {
+    } else if (kind == "number") {
         property.kind = Property::Number;
         property.value = number();
-    } else if (kind == u"rect") {
+    } else if (kind == "rect") {
         property.kind = Property::Rect;
         property.value = readRect();
-    } else if (kind == u"set" || kind == u"enum") {
+    } else if (kind == "set" || kind == "enum") {
         allowAttributes({});
         property.kind = Property::Keys;
         property.value = text();
-    } else if (kind == u"stringlist") {
-        allowAttributes({u"notr", u"comment", u"extracomment", u"id"});
+    } else if (kind == "stringlist") {
+        allowAttributes({"notr", "comment", "extracomment", "id"});
         QStringList strings;
         while (nextChild()) {
-            if (xml_.name() != u"string") unknownElement(u"stringlist");
+            if (xml_.name() != "string") unknownElement("stringlist");
             allowAttributes({});
             strings << text();
         }
         property.kind = Property::StringList;
         property.value = strings;
-    } else if (kind == u"font") {
+    } else if (kind == "font") {
         allowAttributes({});
         QString family;
         while (nextChild()) {
-            if (xml_.name() != u"family") unknownElement(u"font");
+            if (xml_.name() != "family") unknownElement("font");
             allowAttributes({});
             family = text();
         }
         property.kind = Property::Font;
         property.value = family;
-    } else if (kind == u"palette") {
+    } else if (kind == "palette") {
         property.kind = Property::Palette;
         property.value = readPalette();
-    } else if (kind == u"iconset") {
+    } else if (kind == "iconset") {
         property.kind = Property::Icon;
         property.value = readIcon();
     } else {
         fail(QStringLiteral("property %1 has a <%2> value, a kind the loader does not know")
-                 .arg(QLatin1String(property.name), kind));
+                 .arg(QLatin1String(property.name), QString::fromUtf8(kind)));
     }
 }
 
@@ -342,17 +625,17 @@ QRect LayoutReader::readRect() {
     allowAttributes({});
     QRect rect;
     while (nextChild()) {
-        const QStringView side = xml_.name();
-        if (side == u"x")
+        const QByteArrayView side = xml_.name();
+        if (side == "x")
             rect.moveLeft(number());
-        else if (side == u"y")
+        else if (side == "y")
             rect.moveTop(number());
-        else if (side == u"width")
+        else if (side == "width")
             rect.setWidth(number());
-        else if (side == u"height")
+        else if (side == "height")
             rect.setHeight(number());
         else
-            unknownElement(u"rect");
+            unknownElement("rect");
     }
     return rect;
 }
@@ -362,73 +645,71 @@ QPalette LayoutReader::readPalette() {
     static const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
     QPalette palette;
     while (nextChild()) {
-        const QStringView groupName = xml_.name();
+        const QByteArrayView groupName = xml_.name();
         QPalette::ColorGroup group = QPalette::Active;
-        if (groupName == u"inactive")
+        if (groupName == "inactive")
             group = QPalette::Inactive;
-        else if (groupName == u"disabled")
+        else if (groupName == "disabled")
             group = QPalette::Disabled;
-        else if (groupName != u"active")
-            unknownElement(u"palette");
+        else if (groupName != "active")
+            unknownElement("palette");
         allowAttributes({});
         while (nextChild()) {
-            if (xml_.name() != u"colorrole") unknownElement(groupName);
-            allowAttributes({u"role"});
-            const QString roleName = requiredAttribute(QLatin1String("role"));
+            if (xml_.name() != "colorrole") unknownElement(groupName);
+            allowAttributes({"role"});
+            const QString roleName = requiredAttribute("role");
             bool known = false;
             const int role = roles.keyToValue(roleName.toLatin1().constData(), &known);
             if (!known) fail(QStringLiteral("%1 is not a colour role").arg(roleName));
-            if (!nextChild() || xml_.name() != u"brush")
+            if (!nextChild() || xml_.name() != "brush")
                 fail(QStringLiteral("colour role %1 has no <brush>").arg(roleName));
             palette.setBrush(group, static_cast<QPalette::ColorRole>(role), readBrush());
-            if (nextChild()) unknownElement(u"colorrole");
+            if (nextChild()) unknownElement("colorrole");
         }
     }
     return palette;
 }
 
 QBrush LayoutReader::readBrush() {
-    allowAttributes({u"brushstyle"});
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    const QStringView style = attributes.value(QLatin1String("brushstyle"));
-    if (!style.isEmpty() && style != u"SolidPattern")
+    allowAttributes({"brushstyle"});
+    const QString style = xml_.attribute("brushstyle").value_or(QStringLiteral("SolidPattern"));
+    if (style != u"SolidPattern")
         fail(QStringLiteral("brush style %1 is not one the loader knows").arg(style));
-    if (!nextChild() || xml_.name() != u"color") fail(QStringLiteral("<brush> has no <color>"));
+    if (!nextChild() || xml_.name() != "color") fail(QStringLiteral("<brush> has no <color>"));
     const QColor colour = readColor();
-    if (nextChild()) unknownElement(u"brush");
+    if (nextChild()) unknownElement("brush");
     return QBrush(colour, Qt::SolidPattern);
 }
 
 QColor LayoutReader::readColor() {
-    allowAttributes({u"alpha"});
+    allowAttributes({"alpha"});
     int alpha = 255;
-    const QXmlStreamAttributes attributes = xml_.attributes();
-    if (const QStringView given = attributes.value(QLatin1String("alpha")); !given.isEmpty()) {
+    if (const std::optional<QString> given = xml_.attribute("alpha")) {
         bool ok = false;
-        alpha = given.toInt(&ok);
-        if (!ok) fail(QStringLiteral("alpha \"%1\" is not a whole number").arg(given));
+        alpha = given->toInt(&ok);
+        if (!ok) fail(QStringLiteral("alpha \"%1\" is not a whole number").arg(*given));
     }
     int red = 0, green = 0, blue = 0;
     while (nextChild()) {
-        const QStringView channel = xml_.name();
-        if (channel == u"red")
+        const QByteArrayView channel = xml_.name();
+        if (channel == "red")
             red = number();
-        else if (channel == u"green")
+        else if (channel == "green")
             green = number();
-        else if (channel == u"blue")
+        else if (channel == "blue")
             blue = number();
         else
-            unknownElement(u"color");
+            unknownElement("color");
     }
     return QColor(red, green, blue, alpha);
 }
 
 QIcon LayoutReader::readIcon() {
     // resource names the .qrc file that Designer found the image in.
-    allowAttributes({u"resource"});
+    allowAttributes({"resource"});
     QIcon icon;
     while (nextChild()) {
-        if (xml_.name() != u"normaloff") unknownElement(u"iconset");
+        if (xml_.name() != "normaloff") unknownElement("iconset");
         allowAttributes({});
         icon.addFile(text(), QSize(), QIcon::Normal, QIcon::Off);
     }
@@ -439,7 +720,7 @@ QString LayoutReader::readItem() {
     allowAttributes({});
     QString itemText;
     while (nextChild()) {
-        if (xml_.name() != u"property") unknownElement(u"item");
+        if (xml_.name() != "property") unknownElement("item");
         const Property property = readProperty();
         if (property.name != "text" || property.kind != Property::String)
             fail(QStringLiteral("a list item carries its text only, not %1")
@@ -452,23 +733,23 @@ QString LayoutReader::readItem() {
 void LayoutReader::readCustomWidgets() {
     allowAttributes({});
     while (nextChild()) {
-        if (xml_.name() != u"customwidget") unknownElement(u"customwidgets");
+        if (xml_.name() != "customwidget") unknownElement("customwidgets");
         allowAttributes({});
         while (nextChild()) {
-            const QStringView element = xml_.name();
-            if (element == u"class") {
+            const QByteArrayView element = xml_.name();
+            if (element == "class") {
                 allowAttributes({});
                 const QString name = text();
                 if (!controlClass(name))
                     fail(QStringLiteral("%1 is a class the loader does not know").arg(name));
-            } else if (element == u"header") {
-                allowAttributes({u"location"});
+            } else if (element == "header") {
+                allowAttributes({"location"});
                 text();
-            } else if (element == u"extends" || element == u"container") {
+            } else if (element == "extends" || element == "container") {
                 allowAttributes({});
                 text();
             } else {
-                unknownElement(u"customwidget");
+                unknownElement("customwidget");
             }
         }
     }
@@ -477,9 +758,9 @@ void LayoutReader::readCustomWidgets() {
 void LayoutReader::readTabStops() {
     allowAttributes({});
     while (nextChild()) {
-        if (xml_.name() != u"tabstop") unknownElement(u"tabstops");
+        if (xml_.name() != "tabstop") unknownElement("tabstops");
         allowAttributes({});
-        const qint64 line = xml_.lineNumber();
+        const qint64 line = xml_.line();
         tabStops_.push_back({text(), line});
     }
 }
@@ -487,23 +768,23 @@ void LayoutReader::readTabStops() {
 void LayoutReader::readConnections() {
     allowAttributes({});
     while (nextChild()) {
-        if (xml_.name() != u"connection") unknownElement(u"connections");
+        if (xml_.name() != "connection") unknownElement("connections");
         allowAttributes({});
-        Connection connection{{}, {}, {}, {}, xml_.lineNumber()};
+        Connection connection{{}, {}, {}, {}, xml_.line()};
         while (nextChild()) {
-            const QStringView element = xml_.name();
-            QString* part = element == u"sender"     ? &connection.sender
-                            : element == u"signal"   ? &connection.signal
-                            : element == u"receiver" ? &connection.receiver
-                            : element == u"slot"     ? &connection.slot
-                                                     : nullptr;
+            const QByteArrayView element = xml_.name();
+            QString* part = element == "sender"     ? &connection.sender
+                            : element == "signal"   ? &connection.signal
+                            : element == "receiver" ? &connection.receiver
+                            : element == "slot"     ? &connection.slot
+                                                    : nullptr;
             if (part) {
                 allowAttributes({});
                 *part = text();
-            } else if (element == u"hints") {
-                xml_.skipCurrentElement();  // where Designer draws the arrow
+            } else if (element == "hints") {
+                xml_.skipElement();  // where Designer draws the arrow
             } else {
-                unknownElement(u"connection");
+                unknownElement("connection");
             }
         }
         connections_.push_back(std::move(connection));
@@ -630,6 +911,12 @@ QString FormLoader::resourcePath(const QString& formClassName) {
     return QStringLiteral(":/forms/%1.ui").arg(formClassName);
 }
 
-void FormLoader::build(Form& form, QIODevice& layout) { LayoutReader(form, layout).read(); }
+void FormLoader::build(Form& form, QIODevice& layout) {
+    if (!layout.isOpen() && !layout.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Layout of %1 cannot be opened: %2")
+                                     .arg(form.className(), layout.errorString())
+                                     .toStdString());
+    LayoutReader(form, layout.readAll()).read();
+}
 
 }  // namespace toolkit

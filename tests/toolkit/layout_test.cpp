@@ -236,7 +236,15 @@ const BrokenLayout kBrokenLayouts[] = {
                                                               "slot></connection></connections>",
      "Layout of TNoLayoutForm, line 3: Form1 has no slot ComboBox1Click()"},
     {"XmlCutShort", FORM1("<widget class=\"Label\" name=\"Label1\">"),
-     "Layout of TNoLayoutForm, line 3: the XML cannot be read: Opening and ending tag mismatch."},
+     "Layout of TNoLayoutForm, line 3: the XML cannot be read: </ui> does not close <widget>"},
+    {"EntityXmlDoesNotDefine",
+     FORM1("<widget class=\"Label\" name=\"Label1\">"
+           "<property name=\"text\"><string>&nbsp;</string></property></widget>"),
+     "Layout of TNoLayoutForm, line 2: the XML cannot be read: &nbsp; is not an entity the "
+     "loader knows"},
+    {"DocumentTypeDeclaration", "<!DOCTYPE ui>\n" FORM1(""),
+     "Layout of TNoLayoutForm, line 2: the XML cannot be read: document type declarations are "
+     "not read"},
 };
 
 class BrokenLayouts : public ::testing::TestWithParam<BrokenLayout> {};
@@ -248,6 +256,16 @@ TEST_P(BrokenLayouts, StopTheLoadNamingWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(FormLayout, BrokenLayouts, ::testing::ValuesIn(kBrokenLayouts),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// References, CDATA, comments and Windows line ends mean what XML says they mean.
+TEST(FormLayout, TextsReadAsXmlDefinesThem) {
+    TNoLayoutForm form;
+    ASSERT_EQ(loadOutcome(form, FORM1("<!-- a comment --><widget class=\"Label\" name=\"Label1\">"
+                                      "<property name=\"text\"><string>a&lt;b&amp;&#1042;&#x422;"
+                                      "\r\nc<![CDATA[<d>]]></string></property></widget>")),
+              "loaded");
+    EXPECT_EQ(form.findChild<toolkit::Label*>("Label1")->text(), u"a<b&ВТ\nc<d>");
+}
 
 // What Qt Designer writes for itself alone loads and changes nothing.
 const char kDesignerOnlyParts[] =

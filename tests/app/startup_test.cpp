@@ -1,6 +1,10 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -37,6 +41,27 @@ TEST(UnhandledException, TextNamesAddressClassAndMessage) {
                          0),
               0u)
         << text;
+}
+
+// Closed standard descriptors come back as /dev/null, so that the next file
+// opened (the display connection) cannot become standard output.
+TEST(StandardStreams, ClosedOnesAreReopenedOnDevNull) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        ::close(2);
+        reopenClosedStandardStreams();
+        struct stat null {
+        }, in{}, err{};
+        const bool ok = ::stat("/dev/null", &null) == 0 && ::fstat(0, &in) == 0 &&
+                        ::fstat(2, &err) == 0 && in.st_rdev == null.st_rdev &&
+                        err.st_rdev == null.st_rdev && ::open("/dev/null", O_RDONLY) > 2;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

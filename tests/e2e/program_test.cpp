@@ -189,16 +189,67 @@ TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     EXPECT_NE(written.find("\"x\" is an invalid float"), std::string::npos) << written;
 }
 
-// Started where no window can be shown, it says so and ends with 217.
-TEST_F(Program, WithoutADisplayExplainsAndEndsWith217) {
-    Process program = Process::start(
-        "/usr/bin/env",
-        {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", COATWISE_PROGRAM}, {});
-    EXPECT_EQ(exitCode(program), 217);
+// Started where the window system cannot be opened, whatever the reason, it
+// says so as an error escaping start-up and ends with 217: no abort, no core.
+struct NoDisplayCase {
+    const char* name;
+    std::vector<std::string> env;  // arguments of env(1) before the program
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, ExplainsAndEndsWith217) {
+    std::vector<std::string> args = GetParam().env;
+    args.push_back(COATWISE_PROGRAM);
+    Process program = Process::start("/usr/bin/env", args, {});
+    const auto status = program.wait(generous);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited()) << "signal " << status->signal;
+    EXPECT_EQ(status->code, 217);
     EXPECT_EQ(program.err().rfind("An unhandled exception occurred at $", 0), 0u) << program.err();
     EXPECT_NE(program.err().find("ENoDisplay : No display to show the window on"),
               std::string::npos)
         << program.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, NoDisplay,
+    ::testing::Values(
+        NoDisplayCase{"NoneSet",
+                      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"}},
+        NoDisplayCase{"NoServerAtDisplay",
+                      {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:987"}},
+        NoDisplayCase{"NoCompositorAtWaylandDisplay",
+                      {"-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY=coatwise-none",
+                       "XDG_SESSION_TYPE=wayland"}},
+        NoDisplayCase{"UnknownPlatform", {"QT_QPA_PLATFORM=bogus"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// Qt's own options would mirror, retitle, move or restyle the window; the
+// program takes none of them.
+TEST_F(Program, QtsOwnOptionsChangeNothing) {
+    Process program = start(COATWISE_PROGRAM, {"-reverse", "-qwindowtitle", "Hello",
+                                               "-qwindowgeometry", "300x200+10+10", "-style",
+                                               "windows", "-stylesheet", "/nonexistent.qss"});
+    const WindowInfo window = mainWindow(program);  // found by its own title
+    EXPECT_EQ(window.geometry.width, 651);
+    EXPECT_EQ(window.geometry.height, 495);
+    EXPECT_NEAR(window.geometry.x, (x->screen_width() - 651) / 2, 2);
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+// Started with its standard descriptors closed, the program must not take the
+// display connection for one of them: it runs and answers as usual.
+TEST_F(Program, RunsWithItsStandardDescriptorsClosed) {
+    Process program = start("/bin/sh", {"-c", "exec \"$0\" 0<&- 1>&- 2>&-", COATWISE_PROGRAM});
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, zincDensity, "5");
+    click(window, zincDensity);
+    EXPECT_EQ(textOf(window, zincResult), "60");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
 }
 
 TEST_F(Program, SeveralCopiesRunSideBySide) {

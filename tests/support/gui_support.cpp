@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -59,6 +62,52 @@ void Mouse::send(QEvent::Type type, QWidget* target, QPoint pos, Qt::MouseButton
                         Qt::NoModifier, static_cast<int>(clock_));
 }
 
+namespace {
+
+class DialogWatchdog : public QObject {
+public:
+    DialogWatchdog() {
+        timer_.setInterval(100);
+        connect(&timer_, &QTimer::timeout, this, &DialogWatchdog::check);
+        timer_.start();
+    }
+    int patienceMs = kDefaultDialogPatienceMs;
+
+private:
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != seen_) {
+            seen_ = modal;
+            openFor_.start();
+            return;
+        }
+        if (!modal || openFor_.elapsed() < patienceMs) return;
+        auto* error = qobject_cast<toolkit::ErrorDialog*>(modal);
+        ADD_FAILURE() << "an unexpected dialog was left open: \""
+                      << modal->windowTitle().toStdString() << "\" "
+                      << (error ? error->text().left(200).toStdString() : std::string());
+        seen_ = nullptr;
+        if (error)
+            error->accept();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> seen_;
+    QElapsedTimer openFor_;
+};
+
+DialogWatchdog* watchdog = nullptr;
+
+}  // namespace
+
+void setDialogPatience(int ms) {
+    if (watchdog) watchdog->patienceMs = ms;
+}
+
 int runTests(int argc, char** argv, const QString& iconPath,
              const std::function<void(toolkit::Application&)>& prepare) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -68,7 +117,11 @@ int runTests(int argc, char** argv, const QString& iconPath,
     app.RequireDerivedFormResource = true;
     if (prepare) prepare(app);
     app.initialize(iconPath.isEmpty() ? QIcon() : QIcon(iconPath));
-    return RUN_ALL_TESTS();
+    DialogWatchdog guard;
+    watchdog = &guard;
+    const int result = RUN_ALL_TESTS();
+    watchdog = nullptr;
+    return result;
 }
 
 void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {

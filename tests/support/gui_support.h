@@ -55,6 +55,13 @@ private:
 int runTests(int argc, char** argv, const QString& iconPath,
              const std::function<void(toolkit::Application&)>& prepare = {});
 
+// How long a modal dialog may stay open before the watchdog that runTests()
+// installs fails the running test and closes the dialog (an error dialog is
+// answered OK, any other rejected or closed). Tests answer the dialogs they
+// expect at once; one nobody answers would otherwise wait for a click forever.
+inline constexpr int kDefaultDialogPatienceMs = 5000;
+void setDialogPatience(int ms);
+
 // Answers the next error dialog with `answer` once it is open (a zero-interval
 // timer checks from inside the dialog's own loop; nothing waits).
 void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer);

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         }
     });
     if (mode == "ok-forged")
-        QTimer::singleShot(0, [] { throw EConvertError("\"1\n2000-01-01T00:00:00.000 forged.\""); });
+        QTimer::singleShot(0,
+                           [] { throw EConvertError("\"1\n2000-01-01T00:00:00.000 forged.\""); });
     else
         QTimer::singleShot(0, [] { throw EConvertError("Boom"); });
     return app.run();  // "ok" ends it with 3; the other modes end the process earlier

@@ -1,13 +1,14 @@
+#include <gtest/gtest-spi.h>
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -117,7 +118,8 @@ TEST_P(LongText, DialogFitsTheScreenAndKeepsTheWholeText) {
         << dialog.frameGeometry().width() << " x " << dialog.frameGeometry().height();
     for (QPushButton* button : {dialog.okButton(), dialog.cancelButton()}) {
         EXPECT_TRUE(button->isVisible());
-        EXPECT_TRUE(dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint()), button->size())));
+        EXPECT_TRUE(
+            dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint()), button->size())));
     }
     EXPECT_EQ(dialog.text(), text);
     const QString shown = dialog.findChild<QLabel*>("ErrorText")->text();
@@ -150,6 +152,17 @@ TEST(ErrorReport, LogLinesCannotBeBrokenByWhatTheUserTyped) {
 }
 
 using ErrorDialogTest = FormTest;
+
+// A dialog that no test answers fails the test and is closed, instead of
+// waiting for a click until the suite's time-out.
+TEST(Watchdog, FailsTheTestAndClosesAnUnexpectedDialog) {
+    gui_testing::setDialogPatience(200);
+    toolkit::ErrorDialog dialog("Coatwise", "Nobody answers this", nullptr);
+    int answer = -1;
+    EXPECT_NONFATAL_FAILURE(answer = dialog.exec(), "an unexpected dialog was left open");
+    gui_testing::setDialogPatience(gui_testing::kDefaultDialogPatienceMs);
+    EXPECT_EQ(answer, QDialog::Accepted) << "answered OK, so the program goes on";
+}
 
 TEST_F(ErrorDialogTest, AsksOverTheActiveWindowAndOkGoesOn) {
     QString title, text, shownText, okText, cancelText;
@@ -331,13 +344,15 @@ TEST(DebugLog, OneRecordPerErrorAndTheLastOneBefore217) {
 
     ASSERT_EQ(runChild({"nested", "--debug-log=" + log}), 217);
     content = readAll(log);
-    EXPECT_TRUE(content.contains("runtime_error: second error. (raised while another error was "
-                                 "being reported)"))
+    EXPECT_TRUE(
+        content.contains("runtime_error: second error. (raised while another error was "
+                         "being reported)"))
         << content.toStdString();
 
     ASSERT_EQ(runChild({"failing-report", "--debug-log=" + log}), 217);
-    EXPECT_TRUE(readAll(log).contains("bad_alloc: std::bad_alloc. (raised while an error was "
-                                      "being reported)"))
+    EXPECT_TRUE(
+        readAll(log).contains("bad_alloc: std::bad_alloc. (raised while an error was "
+                              "being reported)"))
         << readAll(log).toStdString();
 }
 

@@ -2,15 +2,15 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QPushButton>
-#include <limits>
-#include <stdexcept>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
+#include <limits>
+#include <stdexcept>
 
 #include "support.h"
 

@@ -1,6 +1,7 @@
 // What the window does with the user's clicks, picks, typing and pointer.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -212,6 +213,66 @@ TEST_F(WindowBehaviour, PointLocaleShowsAndFindsEveryListPair) {
 
     switchLocale("ru_RU.UTF-8");
     EXPECT_EQ(selector(3)->itemText(0), "0,5") << "and back";
+}
+
+// Only list items and start results follow the separator: a text the user
+// typed over the current item stays as typed.
+TEST_F(WindowBehaviour, TypedTextStaysWhenTheRegionalSettingsChange) {
+    type(selector(3), "7,5");
+    switchLocale("en_US.UTF-8");
+    if (currentNumberFormat().decimalSeparator != '.') GTEST_SKIP() << "en_US.UTF-8 missing";
+    EXPECT_EQ(selector(3)->currentText(), "7,5");
+    EXPECT_EQ(selector(3)->itemText(0), "0.5");
+    EXPECT_EQ(selector(4)->currentText(), "75") << "a picked item follows its item";
+}
+
+// Locales whose separators are not one ASCII byte: the failed setting takes
+// its default, and the window offers and writes only numbers it can read.
+struct SeparatorLocale {
+    const char* locale;
+    const char* cadmiumStart;  // the first density item, as the window shows it
+    const char* rate;          // zinc 1 A/dm² at 75 %
+};
+void PrintTo(const SeparatorLocale& c, std::ostream* out) { *out << c.locale; }
+
+class MultiByteSeparators : public WindowBehaviour,
+                            public ::testing::WithParamInterface<SeparatorLocale> {};
+
+TEST_P(MultiByteSeparators, KeepTheWindowUsable) {
+    switchLocale(GetParam().locale);
+    EXPECT_EQ(selector(3)->currentText(), GetParam().cadmiumStart);
+    clickField(selector(3));
+    EXPECT_EQ(result(2)->text(), GetParam().cadmiumStart == QString("0,5") ? "9,1" : "9.1");
+    selector(2)->setCurrentIndex(1);
+    clickField(selector(1));
+    const QString shown = result(1)->text();
+    EXPECT_EQ(shown, GetParam().rate);
+    EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, MultiByteSeparators,
+    ::testing::Values(SeparatorLocale{"ps_AF.UTF-8", "0.5", "12.9"},   // U+066B, U+066C
+                      SeparatorLocale{"fr_FR.UTF-8", "0,5", "12,9"},   // ',', U+202F
+                      SeparatorLocale{"de_CH.UTF-8", "0.5", "12.9"}),  // '.', U+2019
+    [](const auto& c) { return std::string(c.param.locale).substr(0, 5); });
+
+// A paste far beyond any number is cut at the field's limit, as edit fields do,
+// and the click reports it like any other text that is not a number.
+TEST_F(WindowBehaviour, AHugePasteIsCutAndReported) {
+    QApplication::clipboard()->setText(QString(1'000'000, u'7') + u'x');
+    selector(1)->lineEdit()->selectAll();
+    selector(1)->lineEdit()->paste();
+    EXPECT_EQ(selector(1)->currentText().size(), toolkit::ComboBox::kMaxTextLength);
+    QString reported;
+    gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+        reported = dialog.text();
+        dialog.okButton()->click();
+    });
+    clickField(selector(1));
+    EXPECT_TRUE(reported.startsWith('"' + QString(32767, u'7') + "\" is an invalid float."))
+        << "the message keeps the whole text";
+    EXPECT_EQ(result(1)->text(), "12");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "toolkit/combo_box.h"
 #include "toolkit/form.h"
 #include "toolkit/group_box.h"
+#include "toolkit/icon_file.h"
 #include "toolkit/label.h"
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
@@ -294,6 +295,14 @@ void XmlScanner::skipElement() {
 // Replaces references and normalises line ends (and, in attribute values,
 // white space) as XML prescribes.
 void XmlScanner::appendText(QByteArray& out, QByteArrayView raw, bool attribute) const {
+    // Most texts need none of it.
+    const auto plain = [attribute](char c) {
+        return c != '&' && c != '\r' && !(attribute && (c == '\n' || c == '\t'));
+    };
+    if (std::all_of(raw.begin(), raw.end(), plain)) {
+        out += raw;
+        return;
+    }
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\r') {
@@ -711,7 +720,11 @@ QIcon LayoutReader::readIcon() {
     while (nextChild()) {
         if (xml_.name() != "normaloff") unknownElement("iconset");
         allowAttributes({});
-        icon.addFile(text(), QSize(), QIcon::Normal, QIcon::Off);
+        try {
+            icon = iconFromFile(text());
+        } catch (const std::runtime_error& error) {
+            fail(QString::fromStdString(error.what()));
+        }
     }
     return icon;
 }

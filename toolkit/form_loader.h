@@ -1,10 +1,11 @@
 #pragma once
 
-// Builds a Form from its Qt Designer layout (.ui), read in one pass with Qt
-// Core's XML reader. The loader takes what our layouts use and nothing else; a
-// class, property, element, attribute or value kind it does not know stops the
-// load with an error that names it and its line, rather than a form that
-// silently lacks it.
+// Builds a Form from its Qt Designer layout (.ui), read in one pass straight
+// from the XML's UTF-8 bytes. The loader takes what our layouts use and nothing
+// else; a class, property, element, attribute or value kind it does not know
+// stops the load with an error that names it and its line, rather than a form
+// that silently lacks it. XML it cannot read (a document type declaration, an
+// unknown entity, mismatched tags) is such an error too.
 //
 // In the layout:
 // - The root widget (class QWidget) becomes the Form object itself; only its

@@ -205,6 +205,10 @@ const BrokenLayout kBrokenLayouts[] = {
            "<property name=\"geometry\"><string>wide</string></property></widget>"),
      "Layout of TNoLayoutForm, line 2: property geometry of Label1 (toolkit::Label) cannot be set "
      "from this value"},
+    {"IconThatIsMissing",
+     FORM1("<property name=\"windowIcon\"><iconset><normaloff>:/icons/none.png</normaloff>"
+           "</iconset></property>"),
+     "Layout of TNoLayoutForm, line 2: icon :/icons/none.png does not exist"},
     {"WidgetInsideAControl",
      FORM1("<widget class=\"Label\" name=\"Label1\"><widget class=\"Label\" name=\"Label2\"/>"
            "</widget>"),

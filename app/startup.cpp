@@ -14,6 +14,7 @@
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/error_text.h"
+#include "toolkit/icon_file.h"
 #include "ui/main_window.h"
 
 #ifdef Q_OS_UNIX
@@ -115,7 +116,7 @@ int runProgram(int argc, char** argv) {
         // before the window rewrites its numbers.
         QObject::connect(application.get(), &toolkit::Application::regionalSettingsChanged,
                          application.get(), [] { readNumberFormat(); });
-        application->initialize(QIcon(QStringLiteral(":/icons/coatwise.png")));
+        application->initialize(toolkit::iconFromFile(QStringLiteral(":/icons/coatwise.png")));
         application->createForm<TForm1>();
     } catch (const std::exception& error) {
         return application->reportStartupError(error);

@@ -15,6 +15,7 @@
 #include "toolkit/combo_box.h"
 #include "toolkit/error_dialog.h"
 #include "toolkit/error_text.h"
+#include "toolkit/exception_relay.h"
 #include "toolkit/hints.h"
 
 #ifdef Q_OS_UNIX
@@ -114,7 +115,9 @@ void Application::initialize(const QIcon& icon) {
 
 void Application::adoptForm(Form* form) {
     forms_.emplace_back(form);
-    if (!mainForm_) mainForm_ = form;
+    if (mainForm_) return;
+    mainForm_ = form;
+    connect(form, &Form::closed, this, &Application::terminate);
 }
 
 int Application::run() {
@@ -148,17 +151,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) return true;
     if (!CaptureExceptions) return dispatch(receiver, event);
 
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(++d) {}
-        ~Depth() { --depth; }
-    } depth(dispatchDepth_);
+    ExceptionRelay::Dispatch relay;
     try {
         const bool result = dispatch(receiver, event);
-        // Not in dispatches that Qt started after the error was held: they are
-        // nested inside the one whose handler raised it.
-        if (held_ && heldAtDepth_ == dispatchDepth_)
-            std::rethrow_exception(std::exchange(held_, nullptr));
+        relay.raiseHeld();
         return result;
     } catch (const std::exception& error) {
         HandleException(error);
@@ -178,18 +174,8 @@ bool Application::dispatch(QObject* receiver, QEvent* event) {
     }
     const bool result = QApplication::notify(receiver, event);
     // After the selector has handled the release (and, for its button, opened the list).
-    if (clicked && !held_) emit clicked->click();
+    if (clicked && !ExceptionRelay::holding()) emit clicked->click();
     return result;
-}
-
-bool Application::holdException(std::exception_ptr error) {
-    if (!CaptureExceptions || dispatchDepth_ == 0) return false;
-    // One error per event: the handler that raised a second one is already past.
-    if (!held_) {
-        held_ = std::move(error);
-        heldAtDepth_ = dispatchDepth_;
-    }
-    return true;
 }
 
 void Application::HandleException(const std::exception& error) noexcept {

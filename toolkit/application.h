@@ -4,9 +4,8 @@
 // hints, and the report of every error that leaves an event handler.
 //
 // Every event goes through notify(): exceptions are caught there and passed to
-// HandleException, so Qt never sees one. Signals that Qt emits into our handlers
-// (text change, selection, show) are wrapped by guarded(), which hands the
-// exception to the notify() that dispatched the event.
+// HandleException, so Qt never sees one. Handlers that Qt's own code calls hand
+// theirs over through the ExceptionRelay (exception_relay.h).
 //
 // Command line: "--debug-log=FILE" appends each reported error's class, message
 // and a stack trace to FILE, a regular file (created with mode 0600). Nothing
@@ -50,7 +49,8 @@ public:
 
     void initialize(const QIcon& icon);
 
-    // Constructs F and builds it from ":/forms/<F's class name>.ui". The first
+    // Constructs F and builds it from ":/forms/<F's class name>.ui" (a missing
+    // layout is EResNotFound while RequireDerivedFormResource is on). The first
     // form created is the main form; closing it terminates the application.
     // The application owns the forms.
     template <class F>
@@ -74,12 +74,6 @@ public:
     void removeHintListener(int id);
     Hints& hints() { return *hints_; }
 
-    // Runs a handler from inside Qt's own code: an exception is held and raised
-    // again in the notify() that is dispatching the current event. Once one is
-    // held, the event's further handlers do not run, as if it had unwound them.
-    template <class F>
-    static void guarded(F&& handler);
-
     bool notify(QObject* receiver, QEvent* event) override;
 
 signals:
@@ -94,7 +88,6 @@ protected:
 private:
     void adoptForm(Form* form);
     bool dispatch(QObject* receiver, QEvent* event);
-    bool holdException(std::exception_ptr error);
     void cancelMouseMode();
     void report(const std::exception& error);
     void writeDebugLog(const std::exception& error, const char* context = nullptr) noexcept;
@@ -104,9 +97,6 @@ private:
     bool terminated_ = false;
     bool handling_ = false;
     bool noMoreMessages_ = false;
-    int dispatchDepth_ = 0;
-    std::exception_ptr held_;
-    int heldAtDepth_ = 0;      // the dispatch whose Qt code ran the handler
     QByteArray debugLogPath_;  // the bytes as given: any name the file system takes
     std::unique_ptr<Hints> hints_;
     std::unique_ptr<ClickTracker> clicks_;
@@ -118,21 +108,10 @@ template <class F>
 F* Application::createForm() {
     static_assert(std::is_base_of_v<Form, F>, "forms derive from toolkit::Form");
     auto form = std::make_unique<F>();
-    form->build();
+    form->build(RequireDerivedFormResource);
     F* raw = form.release();
     adoptForm(raw);
     return raw;
-}
-
-template <class F>
-void Application::guarded(F&& handler) {
-    if (Application* app = instance(); app && app->held_) return;
-    try {
-        handler();
-    } catch (...) {
-        Application* app = instance();
-        if (!app || !app->holdException(std::current_exception())) throw;
-    }
 }
 
 }  // namespace toolkit

@@ -1,6 +1,6 @@
 #include "toolkit/application_properties.h"
 
-#include "toolkit/application.h"
+#include "toolkit/hints.h"
 
 namespace toolkit {
 
@@ -8,13 +8,11 @@ ApplicationProperties::ApplicationProperties(QWidget* parent) : QWidget(parent) 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(0, 0);
     QWidget::setVisible(false);
-    if (Application* app = Application::instance())
-        listenerId_ = app->addHintListener([this] { emit hint(); });
+    if (Hints* hints = Hints::current()) listenerId_ = hints->addListener([this] { emit hint(); });
 }
 
 ApplicationProperties::~ApplicationProperties() {
-    if (Application* app = Application::instance(); app && listenerId_)
-        app->removeHintListener(listenerId_);
+    if (Hints* hints = Hints::current(); hints && listenerId_) hints->removeListener(listenerId_);
 }
 
 void ApplicationProperties::setVisible(bool) { QWidget::setVisible(false); }

@@ -7,27 +7,9 @@
 #include <cmath>
 
 #include "toolkit/combo_box.h"
-#include "toolkit/hint_properties.h"
+#include "toolkit/control_parts.h"
 
 namespace toolkit {
-
-namespace {
-
-QWidget* widgetOfWindow(QWindow* window) {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* widget : windows)
-        if (widget->windowHandle() == window) return widget;
-    return nullptr;
-}
-
-}  // namespace
-
-QWidget* widgetAtInWindow(QWindow* window, QPoint pos) {
-    QWidget* top = widgetOfWindow(window);
-    if (!top) return nullptr;
-    QWidget* child = top->childAt(pos);
-    return child ? child : top;
-}
 
 namespace {
 

@@ -39,7 +39,4 @@ private:
     QPointer<ComboBox> armed_;
 };
 
-// The widget of our program under `pos` in `window`.
-QWidget* widgetAtInWindow(QWindow* window, QPoint pos);
-
 }  // namespace toolkit

@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include "toolkit/application.h"
+#include "toolkit/control_parts.h"
+#include "toolkit/exception_relay.h"
 
 namespace toolkit {
 
@@ -34,11 +35,11 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
     lineEdit()->setMaxLength(kMaxTextLength);
     markAsPartOfControl(lineEdit());
 
-    // Handlers may throw; Qt's own frames must not see that (see Application::guarded).
+    // Handlers may throw; Qt's own frames must not see that.
     connect(this, &QComboBox::editTextChanged, this,
-            [this] { Application::guarded([this] { emit change(); }); });
+            [this] { ExceptionRelay::guarded([this] { emit change(); }); });
     connect(this, &QComboBox::activated, this,
-            [this] { Application::guarded([this] { emit select(); }); });
+            [this] { ExceptionRelay::guarded([this] { emit select(); }); });
 }
 
 void ComboBox::focusInEvent(QFocusEvent* event) {

@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <vector>
 
-#include "toolkit/application.h"
+#include "toolkit/exception_relay.h"
 #include "toolkit/form_loader.h"
 
 namespace toolkit {
@@ -38,14 +38,13 @@ QString Form::className() const {
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
-void Form::build() {
+void Form::build(bool layoutRequired) {
     const QString name = className();
     QFile file(FormLoader::resourcePath(name));
     if (file.exists()) {
         FormLoader::build(*this, file);
-    } else {
-        const Application* app = Application::instance();
-        if (app && app->RequireDerivedFormResource) throw EResNotFound(name);
+    } else if (layoutRequired) {
+        throw EResNotFound(name);
     }
     bindComponents();
     emit created();
@@ -73,13 +72,12 @@ void Form::showEvent(QShowEvent* event) {
         }
     }
     shownBefore_ = true;
-    Application::guarded([this] { emit shown(); });
+    ExceptionRelay::guarded([this] { emit shown(); });
 }
 
 void Form::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    Application* app = Application::instance();
-    if (event->isAccepted() && app && app->mainForm() == this) app->terminate();
+    if (event->isAccepted()) emit closed();
 }
 
 void Form::missingComponent(const QString& name) const {

@@ -19,7 +19,7 @@
 
 namespace toolkit {
 
-// A form class with no stored layout while RequireDerivedFormResource is on.
+// A form class with no stored layout where one is required.
 class EResNotFound : public std::runtime_error {
 public:
     explicit EResNotFound(const QString& className);
@@ -38,8 +38,10 @@ public:
     ~Form() override;
 
     QString className() const;
-    // Loads the stored layout into this form, then bindComponents(), then created().
-    void build();
+    // Loads the stored layout into this form, then bindComponents(), then
+    // created(). A form class without a layout is EResNotFound when
+    // `layoutRequired`, else an empty form.
+    void build(bool layoutRequired = false);
 
     QString position() const { return position_; }
     void setPosition(const QString& position) { position_ = position; }
@@ -53,6 +55,7 @@ public:
 signals:
     void created();  // after the layout has been loaded and its events bound
     void shown();    // each time the form is shown (not on restore from minimised)
+    void closed();   // the form was closed (its close was not refused)
 
 protected:
     // Called once the layout's components exist: look them up here.

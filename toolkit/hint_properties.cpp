@@ -7,8 +7,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr char kPartProperty[] = "toolkitPartOfControl";
-
 bool showHintOf(const QObject* widget) {  // false when not set
     const QVariant value = widget ? widget->property(kShowHintProperty) : QVariant();
     return value.isValid() && value.toBool();
@@ -45,14 +43,6 @@ QString longHint(const QString& hint) {
 void setHint(QWidget* widget, const QString& hint) {
     widget->setProperty(kHintProperty, hint);
     widget->setAccessibleDescription(shortHint(hint));
-}
-
-void markAsPartOfControl(QWidget* part) { part->setProperty(kPartProperty, true); }
-
-QWidget* controlOf(QWidget* widget) {
-    while (widget && !widget->isWindow() && widget->property(kPartProperty).toBool())
-        widget = widget->parentWidget();
-    return widget;
 }
 
 void HintHolder::setHint(const QString& hint) {

@@ -27,12 +27,6 @@ bool hintsOn(const QWidget* widget);
 QString shortHint(const QString& hint);
 QString longHint(const QString& hint);
 
-// Sub-widgets that a control builds for itself (the line edit of a combo box,
-// the labels of a status bar) are not controls of their own: the hint search and
-// the press counting look through them to the control that owns them.
-void markAsPartOfControl(QWidget* part);
-QWidget* controlOf(QWidget* widget);
-
 // Holds the three hint properties for a toolkit control; the control declares
 // them with Q_PROPERTY so that stored layouts can set them.
 class HintHolder {

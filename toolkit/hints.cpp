@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "toolkit/click_tracker.h"  // widgetAtInWindow
+#include "toolkit/control_parts.h"
 #include "toolkit/hint_properties.h"
 
 namespace toolkit {
@@ -63,9 +63,13 @@ Hints::Hints(QObject* parent) : QObject(parent), popup_(new QLabel) {
     popup_->setFrameStyle(QFrame::Box | QFrame::Plain);
     popup_->setMargin(2);
     popup_->setTextFormat(Qt::PlainText);
+    current_ = this;
 }
 
-Hints::~Hints() { delete popup_; }
+Hints::~Hints() {
+    if (current_ == this) current_ = nullptr;
+    delete popup_;
+}
 
 int Hints::addListener(Listener listener) {
     listeners_.push_back({nextId_, std::move(listener)});
@@ -87,7 +91,7 @@ void Hints::observe(QWindow* window, QEvent* event) {
             // Qt tells a window that a modal one of ours blocks that the
             // pointer left it, although it never moved: the hint stays.
             if (QApplication::activePopupWidget() || blockedByModal(window)) return;
-            mouseMessage(nullptr);
+            followMouseControl(nullptr);
             followPointerForPopup(nullptr);
             return;
         case QEvent::MouseMove:
@@ -114,7 +118,7 @@ void Hints::observe(QWindow* window, QEvent* event) {
         found = pressed_;  // the pressed widget keeps the mouse while a button is held
     if (!found) found = controlOf(widgetAtInWindow(window, pointer->position().toPoint()));
     if (event->type() == QEvent::MouseButtonPress) pressed_ = found;
-    mouseMessage(found);
+    followMouseControl(found);
     if (isMove) {
         if (mouseHeldOrGrabbed())
             showTimer_.stop();
@@ -123,7 +127,7 @@ void Hints::observe(QWindow* window, QEvent* event) {
     }
 }
 
-void Hints::mouseMessage(QWidget* found) {
+void Hints::followMouseControl(QWidget* found) {
     if (found == mouseControl_) return;
     mouseControl_ = found;
     QWidget* hintControl = hintControlOf(found);

@@ -40,6 +40,10 @@ public:
     explicit Hints(QObject* parent = nullptr);
     ~Hints() override;
 
+    // The application's hint machine, while there is one: components that
+    // listen for hint changes find it here.
+    static Hints* current() { return current_; }
+
     QString text() const { return text_; }
     QWidget* mouseControl() const { return mouseControl_; }
 
@@ -61,12 +65,14 @@ public:
     static int hidePauseFor(const QString& text);
 
 private:
-    void mouseMessage(QWidget* found);
+    void followMouseControl(QWidget* found);
     void setText(const QString& text);
     void followPointerForPopup(QWidget* control);
     void showPopup();
     void hidePopup();
     void timeOut();  // the pop-up's time is up: hidden, and not shown again on this control
+
+    static inline Hints* current_ = nullptr;
 
     QString text_;
     QPointer<QWidget> mouseControl_;

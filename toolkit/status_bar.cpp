@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QSizeGrip>
 
+#include "toolkit/control_parts.h"
+
 namespace toolkit {
 
 StatusBar::StatusBar(QWidget* parent)

@@ -115,7 +115,7 @@ TEST_F(LayoutTest, ComponentsGoInTheReverseOrderOfTheirCreation) {
 TEST(FormLayout, MissingLayoutIsAnErrorWhenLayoutsAreRequired) {
     TNoLayoutForm form;
     try {
-        form.build();
+        form.build(/*layoutRequired=*/true);
         FAIL() << "no error";
     } catch (const toolkit::EResNotFound& error) {
         EXPECT_STREQ(error.what(),
@@ -126,12 +126,10 @@ TEST(FormLayout, MissingLayoutIsAnErrorWhenLayoutsAreRequired) {
 }
 
 TEST(FormLayout, MissingLayoutGivesAnEmptyFormWhenNotRequired) {
-    app().RequireDerivedFormResource = false;
     TNoLayoutForm form;
     int created = 0;
     QObject::connect(&form, &toolkit::Form::created, [&] { ++created; });
-    form.build();
-    app().RequireDerivedFormResource = true;
+    form.build(/*layoutRequired=*/false);
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(form.children().isEmpty());
 }

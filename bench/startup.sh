@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of the program against the two reference
-# programs, under a private Xvfb.
-#   bench/startup.sh [BUILD_DIR] [startup_bench options, e.g. --runs 21]
+# programs and against the desktop calculators a user would otherwise open
+# (galculator, SpeedCrunch, KCalc: each measured when installed), under a
+# private Xvfb, all in one round robin.
+#   bench/startup.sh [BUILD_DIR] [--install-peers] [startup_bench options, e.g. --runs 21]
 # BUILD_DIR defaults to build/. The program is included when it is built.
+# --install-peers installs the missing calculators from Debian first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
@@ -10,8 +13,30 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
     build=$(cd "$1" && pwd)
     shift
 fi
+install_peers=false
+bench_options=()
+for arg in "$@"; do
+    if [ "$arg" = --install-peers ]; then install_peers=true; else bench_options+=("$arg"); fi
+done
+
+# Debian package and command of each calculator compared with.
+peers=(galculator:galculator speedcrunch:speedcrunch kcalc:kcalc)
+if $install_peers; then
+    # shellcheck source=../scripts/setup.sh
+    . "$root/scripts/setup.sh"
+    missing=()
+    for peer in "${peers[@]}"; do
+        command -v "${peer#*:}" >/dev/null 2>&1 || missing+=("${peer%%:*}")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root apt-get update -qq &&
+            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+            echo "Could not install ${missing[*]}; measuring without them" >&2
+    fi
+fi
+
 cmake -S "$root" -B "$build" -DCOATWISE_GUI=ON >/dev/null
-cmake --build "$build" --parallel 2 --target startup_bench reference_bare_window reference_widget_tree
+cmake --build "$build" --parallel 2 --target startup_bench reference_bare_window reference_widget_tree coatwise
 programs=(--bare "$build/bench/reference_bare_window" --tree "$build/bench/reference_widget_tree")
 for candidate in "$build/coatwise" "$build/app/coatwise"; do
     if [ -x "$candidate" ]; then
@@ -19,4 +44,12 @@ for candidate in "$build/coatwise" "$build/app/coatwise"; do
         break
     fi
 done
-exec "$build/bench/startup_bench" "${programs[@]}" "$@"
+for peer in "${peers[@]}"; do
+    command=${peer#*:}
+    if path=$(command -v "$command"); then
+        programs+=("$command=$path")
+    else
+        echo "$command is not installed: skipped (bench/startup.sh --install-peers installs it)"
+    fi
+done
+exec "$build/bench/startup_bench" "${programs[@]}" "${bench_options[@]}"

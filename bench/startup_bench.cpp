@@ -2,13 +2,20 @@
 // before the process is spawned to the MapNotify of its first top-level
 // window, and the process's peak resident memory, each the median of many
 // fresh runs. Figures are given as ratios against two reference programs run
-// in the same session, so a slow or busy machine shifts all of them together.
+// in the same session, so a slow or busy machine shifts all of them together,
+// and against the first program named after them (the program under test),
+// so that other desktop calculators read as "so many times ours".
+// Every run gets a fresh, empty HOME: no program starts from settings, caches
+// or session files that an earlier run left.
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +32,28 @@ struct Program {
     std::vector<double> map_ms;
     std::vector<double> rss_mib;
     int failures = 0;
+    bool dropped = false;  // showed no window in its first run
+};
+
+// An empty directory for one run's HOME, removed with everything the run left in it.
+class FreshHome {
+public:
+    FreshHome() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "startup-home-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a HOME directory");
+        path_ = pattern;
+    }
+    ~FreshHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
 };
 
 double median(std::vector<double> v) {
@@ -36,9 +65,11 @@ double median(std::vector<double> v) {
 
 // One fresh process: false when it did not show a window.
 bool run_once(XSession& x, Program& program, bool record) {
+    const FreshHome home;
     x.discard_events();
     const auto spawned = Clock::now();
-    Process p = x.start(program.path, {}, {}, Output::discard, Output::discard);
+    Process p =
+        x.start(program.path, {}, {{"HOME", home.path()}}, Output::discard, Output::discard);
     // Blocks on the X connection, so the map is timed when it arrives; the
     // slices only notice a program that ends without ever showing a window.
     std::optional<XSession::Mapped> mapped;
@@ -73,6 +104,8 @@ bool run_once(XSession& x, Program& program, bool record) {
         stderr,
         "usage: %s [--runs N] [--warmup N] --bare PATH --tree PATH [[NAME=]PATH...]\n"
         "  --bare, --tree  the two reference programs every other program is compared with\n"
+        "  NAME=PATH       programs to measure; the first is the program under test, and\n"
+        "                  every row is also given as a ratio to it\n"
         "  --runs          measured runs of each program (default 11, at least 10)\n"
         "  --warmup        unmeasured runs of each program first (default 1)\n",
         self);
@@ -124,26 +157,38 @@ int main(int argc, char* argv[]) {
     // Interleaved, so a change in the machine's load during the run reaches
     // every program alike.
     for (int round = 0; round < warmup + runs; ++round)
-        for (Program& p : programs)
-            if (!run_once(x, p, round >= warmup) && round == 0) {
-                std::fprintf(stderr, "%s (%s) showed no window\n", p.name.c_str(), p.path.c_str());
-                return 1;
-            }
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            Program& p = programs[i];
+            if (p.dropped || run_once(x, p, round >= warmup) || round != 0) continue;
+            std::fprintf(stderr, "%s (%s) showed no window%s\n", p.name.c_str(), p.path.c_str(),
+                         i < 3 ? "" : ": left out");
+            if (i < 3) return 1;  // the references and the program under test
+            p.dropped = true;
+        }
 
     const double bare_ms = median(programs[0].map_ms), tree_ms = median(programs[1].map_ms);
     const double bare_mib = median(programs[0].rss_mib), tree_mib = median(programs[1].rss_mib);
-    std::printf("\n%-14s %9s %9s %9s %9s | %9s %9s | %9s %9s\n", "program", "map ms", "min ms",
-                "max ms", "peak MiB", "time/bare", "time/tree", "mem/bare", "mem/tree");
+    const bool tested = programs.size() > 2;
+    const double prog_ms = tested ? median(programs[2].map_ms) : 1.0;
+    const double prog_mib = tested ? median(programs[2].rss_mib) : 1.0;
+    std::printf("\n%-14s %9s %9s %9s %9s | %9s %9s %9s | %9s %9s %9s\n", "program", "map ms",
+                "min ms", "max ms", "peak MiB", "time/bare", "time/tree", "time/prog", "mem/bare",
+                "mem/tree", "mem/prog");
     for (const Program& p : programs) {
+        if (p.dropped) continue;
         const double ms = median(p.map_ms), mib = median(p.rss_mib);
         const auto [lo, hi] = std::minmax_element(p.map_ms.begin(), p.map_ms.end());
-        std::printf("%-14s %9.1f %9.1f %9.1f %9.1f | %9.2f %9.2f | %9.2f %9.2f", p.name.c_str(), ms,
-                    p.map_ms.empty() ? 0.0 : *lo, p.map_ms.empty() ? 0.0 : *hi, mib, ms / bare_ms,
-                    ms / tree_ms, mib / bare_mib, mib / tree_mib);
+        std::printf("%-14s %9.1f %9.1f %9.1f %9.1f | %9.2f %9.2f %9.2f | %9.2f %9.2f %9.2f",
+                    p.name.c_str(), ms, p.map_ms.empty() ? 0.0 : *lo, p.map_ms.empty() ? 0.0 : *hi,
+                    mib, ms / bare_ms, ms / tree_ms, ms / prog_ms, mib / bare_mib, mib / tree_mib,
+                    mib / prog_mib);
         if (p.failures) std::printf("  (%d runs without a window or a clean exit)", p.failures);
         std::printf("\n");
     }
+    if (tested) std::printf("prog = %s\n", programs[2].name.c_str());
+    // Another calculator that misbehaves here is its own affair: it is in the table.
     int status = 0;
-    for (const Program& p : programs) status |= p.failures ? 1 : 0;
+    for (std::size_t i = 0; i < programs.size() && i < 3; ++i)
+        status |= programs[i].failures ? 1 : 0;
     return status;
 }

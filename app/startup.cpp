@@ -112,10 +112,6 @@ int runProgram(int argc, char** argv) {
         // installed desktop entry and its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.coatwise.Coatwise"));
         application->RequireDerivedFormResource = true;
-        // Connected before the window exists, so the separators are read again
-        // before the window rewrites its numbers.
-        QObject::connect(application.get(), &toolkit::Application::regionalSettingsChanged,
-                         application.get(), [] { readNumberFormat(); });
         application->initialize(toolkit::iconFromFile(QStringLiteral(":/icons/coatwise.png")));
         application->createForm<TForm1>();
     } catch (const std::exception& error) {

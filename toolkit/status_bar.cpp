@@ -34,6 +34,15 @@ void StatusBar::setSimplePanel(bool simple) {
     simpleLine_->setVisible(simple);
 }
 
+void StatusBar::followHint(const QString& hint, const QString& instruction) {
+    if (hint.isEmpty()) {
+        setSimpleText(instruction);
+        return;
+    }
+    setSimplePanel(true);
+    setSimpleText(hint);
+}
+
 void StatusBar::setSimpleText(const QString& text) {
     if (text == simpleText_) return;
     simpleText_ = text;

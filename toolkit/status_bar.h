@@ -40,6 +40,11 @@ public:
     QString SimpleText() const { return simpleText_; }
     void setSimpleText(const QString& text);
 
+    // What a form's hint listener does with the application's hint text: a hint
+    // switches to simple-text mode and shows there; no hint sets `instruction`
+    // and leaves the mode as it is, so the panels stay until the first hint.
+    void followHint(const QString& hint, const QString& instruction);
+
     struct Panel {
         int width = 50;
         QString text;

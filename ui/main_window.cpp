@@ -62,9 +62,14 @@ void TForm1::bindComponents() {
     ApplicationProperties1 =
         component<toolkit::ApplicationProperties>(QStringLiteral("ApplicationProperties1"));
     showNumbersWithCurrentSeparator();
-    // The application reads the new separators first: it was told before us.
     connect(toolkit::Application::instance(), &toolkit::Application::regionalSettingsChanged, this,
-            &TForm1::showNumbersWithCurrentSeparator);
+            &TForm1::followRegionalSettings);
+}
+
+void TForm1::followRegionalSettings() {
+    // In this order: the numbers are rewritten with the separator just read.
+    readNumberFormat();
+    showNumbersWithCurrentSeparator();
 }
 
 void TForm1::showNumbersWithCurrentSeparator() {
@@ -128,13 +133,7 @@ void TForm1::FormCreate() {}
 void TForm1::FormShow() {}
 
 void TForm1::ShowHint() {
-    const QString hint = toolkit::Application::instance()->hint();
-    if (!hint.isEmpty()) {
-        StatusBar1->setSimplePanel(true);
-        StatusBar1->setSimpleText(hint);
-    } else {
-        StatusBar1->setSimpleText(instructionText);
-    }
+    StatusBar1->followHint(toolkit::Application::instance()->hint(), instructionText);
 }
 
 }  // namespace coatwise

@@ -53,11 +53,9 @@ public:
 
     toolkit::StatusBar* statusBar() const { return StatusBar1; }
 
-    // The list items and start results are stored with a decimal comma; they are
-    // shown with the user's decimal separator so that the program accepts the
-    // numbers it offers. Called when the window is built and again after the
-    // user's regional settings change.
-    void showNumbersWithCurrentSeparator();
+    // The user's regional settings changed: the number separators are read
+    // again, then the window's numbers follow them.
+    void followRegionalSettings();
 
 public slots:
     void ComboBox1Click();
@@ -86,6 +84,10 @@ protected:
 
 private:
     void showRateOf(Metal metal);
+    // The list items and start results are stored with a decimal comma; they are
+    // shown with the user's decimal separator so that the program accepts the
+    // numbers it offers.
+    void showNumbersWithCurrentSeparator();
 
     std::array<MetalGroup, 8> groups_{};
     toolkit::StatusBar* StatusBar1 = nullptr;

@@ -16,14 +16,8 @@ void TLayoutForm::ComboBox2Click() {
 }
 
 void TLayoutForm::ShowHint() {
-    const QString hint = toolkit_test::app().hint();
     events << "ShowHint";
-    if (!hint.isEmpty()) {
-        StatusBar1->setSimplePanel(true);
-        StatusBar1->setSimpleText(hint);
-    } else {
-        StatusBar1->setSimpleText(kInstruction);
-    }
+    StatusBar1->followHint(app().hint(), kInstruction);
 }
 
 void TLayoutForm::bindComponents() {

@@ -12,7 +12,9 @@
 namespace coatwise::testing {
 
 void WindowTest::SetUp() {
-    switchLocale("ru_RU.UTF-8");
+    // As the program starts: the separators are read before the window exists.
+    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    readNumberFormat();
     window = toolkit::Application::instance()->createForm<TForm1>();
     window->show();
     window->activateWindow();

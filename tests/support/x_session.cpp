@@ -3,13 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xtest.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,39 +19,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-extern char** environ;
+#include "session_detail.h"
 
 namespace coatwise::e2e {
 
+using namespace detail;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-[[noreturn]] void fail_errno(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-int remaining_ms(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : int(std::min<long long>(left, 1'000'000));
-}
-
-// Reads what is ready; false at end of file.
-bool read_ready(int fd, std::string& into) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.append(buffer, std::size_t(n));
-            continue;
-        }
-        if (n == 0) return false;
-        if (errno == EINTR) continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? true : false;
-    }
-}
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -65,233 +36,6 @@ Reply<T> own(T* reply) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- Process --
-
-Process Process::start(const std::string& program, const std::vector<std::string>& args,
-                       const Options& options) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        const std::string_view name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [n, v] : options.environment) replaced = replaced || n == name;
-        if (!replaced) env_strings.emplace_back(entry);
-    }
-    for (const auto& [n, v] : options.environment) env_strings.push_back(n + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    int pipes[2][2] = {{-1, -1}, {-1, -1}};
-    const Output outputs[2] = {options.out, options.err};
-    for (int i = 0; i < 2; ++i) {
-        const int target = i + 1;
-        if (outputs[i] == Output::capture) {
-            if (::pipe2(pipes[i], O_CLOEXEC) != 0) fail_errno("pipe");
-            posix_spawn_file_actions_adddup2(&actions, pipes[i][1], target);
-        } else if (outputs[i] == Output::discard) {
-            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
-        }
-    }
-
-    Process p;
-    const int rc =
-        ::posix_spawnp(&p.pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    for (auto& pipe : pipes)
-        if (pipe[1] >= 0) ::close(pipe[1]);
-    if (rc != 0) {
-        for (auto& pipe : pipes)
-            if (pipe[0] >= 0) ::close(pipe[0]);
-        p.pid_ = -1;
-        fail("cannot start " + program + ": " + std::strerror(rc));
-    }
-    p.out_fd_ = pipes[0][0];
-    p.err_fd_ = pipes[1][0];
-    for (int fd : {p.out_fd_, p.err_fd_})
-        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // Without pidfd (old kernels) wait() falls back to short polls. Called through
-    // syscall(): glibc 2.36's <sys/pidfd.h> declares pidfd_open without C
-    // linkage, so C++ code that includes it does not link on a stock Debian 12.
-    p.pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, p.pid_, 0u));
-    return p;
-}
-
-Process::Process(Process&& other) noexcept { *this = std::move(other); }
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        release();
-        pid_ = std::exchange(other.pid_, -1);
-        pidfd_ = std::exchange(other.pidfd_, -1);
-        out_fd_ = std::exchange(other.out_fd_, -1);
-        err_fd_ = std::exchange(other.err_fd_, -1);
-        out_ = std::move(other.out_);
-        err_ = std::move(other.err_);
-        status_ = std::exchange(other.status_, std::nullopt);
-    }
-    return *this;
-}
-
-Process::~Process() { release(); }
-
-void Process::release() {
-    if (pid_ > 0 && !status_) {
-        ::kill(pid_, SIGKILL);
-        reap(0);
-    }
-    close_fds();
-    pid_ = -1;
-}
-
-void Process::close_fds() {
-    for (int* fd : {&pidfd_, &out_fd_, &err_fd_}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
-}
-
-bool Process::reap(int options) {
-    int status = 0;
-    struct rusage usage {};
-    pid_t r;
-    do r = ::wait4(pid_, &status, options, &usage);
-    while (r < 0 && errno == EINTR);
-    if (r != pid_) return false;
-    ExitStatus s;
-    if (WIFEXITED(status))
-        s.code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        s.signal = WTERMSIG(status);
-    s.max_rss_kib = usage.ru_maxrss;
-    status_ = s;
-    return true;
-}
-
-void Process::drain() {
-    if (out_fd_ >= 0 && !read_ready(out_fd_, out_)) {
-        ::close(out_fd_);
-        out_fd_ = -1;
-    }
-    if (err_fd_ >= 0 && !read_ready(err_fd_, err_)) {
-        ::close(err_fd_);
-        err_fd_ = -1;
-    }
-}
-
-std::optional<ExitStatus> Process::wait(Milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!status_) {
-        drain();
-        if (reap(WNOHANG)) break;
-        pollfd fds[3];
-        nfds_t n = 0;
-        for (int fd : {pidfd_, out_fd_, err_fd_})
-            if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
-        const int left = remaining_ms(deadline);
-        if (left == 0) return std::nullopt;
-        ::poll(fds, n, pidfd_ >= 0 ? left : std::min(left, 10));
-    }
-    // What the child wrote before it ended is still in the pipes; a
-    // grandchild holding them open must not keep us here.
-    drain();
-    for (int* fd : {&out_fd_, &err_fd_}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
-    return status_;
-}
-
-void Process::signal(int sig) {
-    if (pid_ > 0 && !status_) ::kill(pid_, sig);
-}
-
-ExitStatus Process::kill() {
-    signal(SIGKILL);
-    return *wait(Milliseconds(60'000));
-}
-
-// ------------------------------------------------------------------ Image --
-
-std::size_t Image::distinct_colours() const {
-    return std::unordered_set<std::uint32_t>(pixels.begin(), pixels.end()).size();
-}
-
-std::uint32_t Image::most_common_colour() const {
-    std::unordered_map<std::uint32_t, std::size_t> counts;
-    std::uint32_t best = 0;
-    std::size_t best_count = 0;
-    for (std::uint32_t p : pixels)
-        if (++counts[p] > best_count) {
-            best_count = counts[p];
-            best = p;
-        }
-    return best;
-}
-
-double Image::fraction_not(std::uint32_t background) const {
-    if (pixels.empty()) return 0.0;
-    const auto n = std::count_if(pixels.begin(), pixels.end(),
-                                 [&](std::uint32_t p) { return p != background; });
-    return double(n) / double(pixels.size());
-}
-
-void Image::write_png(const std::string& path) const {
-    auto be32 = [](std::string& s, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xff));
-    };
-    auto chunk = [&](std::string& file, const char* type, const std::string& data) {
-        be32(file, std::uint32_t(data.size()));
-        std::string body(type, 4);
-        body += data;
-        file += body;
-        be32(file, std::uint32_t(
-                       crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-
-    std::string raw;
-    raw.reserve(std::size_t(height) * (std::size_t(width) * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = at(x, y);
-            raw.push_back(char((p >> 16) & 0xff));
-            raw.push_back(char((p >> 8) & 0xff));
-            raw.push_back(char(p & 0xff));
-        }
-    }
-    uLongf packed_size = compressBound(uLong(raw.size()));
-    std::string packed(packed_size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6) != Z_OK)
-        fail("cannot compress " + path);
-    packed.resize(packed_size);
-
-    std::string header;
-    be32(header, std::uint32_t(width));
-    be32(header, std::uint32_t(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
-
-    std::string file("\x89PNG\r\n\x1a\n", 8);
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", packed);
-    chunk(file, "IEND", {});
-    std::ofstream out(path, std::ios::binary);
-    out.write(file.data(), std::streamsize(file.size()));
-    if (!out) fail("cannot write " + path);
-}
-
-// --------------------------------------------------------------- XSession --
 
 std::optional<std::string> XSession::find_xvfb() {
     const char* path = std::getenv("PATH");

@@ -1,7 +1,10 @@
 #include "toolkit/combo_box.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include "toolkit/control_parts.h"
@@ -22,8 +25,21 @@ public:
 }  // namespace
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
-    setEditable(true);
-    setCompleter(nullptr);
+    // setEditable(true) would give the field a completer over the list (a model
+    // proxy: 0.7 million instructions per selector at start) only for us to drop
+    // it; a field that comes with a completer of its own keeps QComboBox from
+    // making one. The rest is what setEditable(true) does besides.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this))
+        view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* field = new QLineEdit(this);
+    field->setPalette(palette());
+    const QPointer<QCompleter> placeholder = new QCompleter(field);
+    field->setCompleter(placeholder);
+    setLineEdit(field);
+    setCompleter(nullptr);  // QComboBox deletes the completer it is given up for
+    delete placeholder.data();
     // Enter must not add the typed text to the list: the items are fixed.
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(kMaxListRows);

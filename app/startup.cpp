@@ -63,7 +63,7 @@ void holdQtMessagesOfStartup(QtMsgType type, const QMessageLogContext& context,
     const ENoDisplay error(heldQtMessages.join(QLatin1Char(' ')).toStdString());
     std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
     std::fflush(nullptr);
-    std::_Exit(abnormalExitCode);
+    std::_Exit(toolkit::abnormalExitCode);
 }
 
 // Puts Qt's own handler back and passes on what was held.
@@ -98,12 +98,12 @@ int runProgram(int argc, char** argv) {
     } catch (const std::exception& error) {
         releaseQtMessages();
         std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
-        return abnormalExitCode;
+        return toolkit::abnormalExitCode;
     } catch (...) {
         releaseQtMessages();
         const toolkit::UnknownException error;
         std::fputs(unhandledExceptionText(error, __builtin_return_address(0)).c_str(), stderr);
-        return abnormalExitCode;
+        return toolkit::abnormalExitCode;
     }
 
     try {

@@ -13,8 +13,6 @@
 
 namespace coatwise {
 
-inline constexpr int abnormalExitCode = 217;
-
 int runProgram(int argc, char** argv);
 
 // The window system could not be opened; `detail` is what the platform said.

@@ -130,7 +130,7 @@ int Application::run() {
     } catch (...) {
         writeDebugLog(UnknownException(), "escaped the message loop");
     }
-    return kAbnormalExitCode;
+    return abnormalExitCode;
 }
 
 void Application::terminate() {
@@ -181,7 +181,7 @@ bool Application::dispatch(QObject* receiver, QEvent* event) {
 void Application::HandleException(const std::exception& error) noexcept {
     if (handling_) {
         writeDebugLog(error, "raised while another error was being reported");
-        endProcess(kAbnormalExitCode);
+        endProcess(abnormalExitCode);
     }
     handling_ = true;
     try {
@@ -189,10 +189,10 @@ void Application::HandleException(const std::exception& error) noexcept {
     } catch (const std::exception& failure) {
         // Out of memory, most likely, with a huge text: nothing more can be shown.
         writeDebugLog(failure, "raised while an error was being reported");
-        endProcess(kAbnormalExitCode);
+        endProcess(abnormalExitCode);
     } catch (...) {
         writeDebugLog(UnknownException(), "raised while an error was being reported");
-        endProcess(kAbnormalExitCode);
+        endProcess(abnormalExitCode);
     }
     handling_ = false;
 }
@@ -216,7 +216,7 @@ bool Application::askWhetherToGoOn(const QString& dialogText) {
 
 int Application::reportStartupError(const std::exception& error) {
     HandleException(error);
-    return kAbnormalExitCode;
+    return abnormalExitCode;
 }
 
 void Application::cancelMouseMode() {

@@ -30,10 +30,13 @@ namespace toolkit {
 class ClickTracker;
 class Hints;
 
+// The exit code of a program that an error ended: one that escaped start-up,
+// or one that came while another was being reported.
+inline constexpr int abnormalExitCode = 217;
+
 class Application : public QApplication {
     Q_OBJECT
 public:
-    static constexpr int kAbnormalExitCode = 217;
 
     Application(int& argc, char** argv);
     ~Application() override;

@@ -9,7 +9,6 @@
 
 #include "rates/rate_lookup.h"
 #include "toolkit/application.h"
-#include "toolkit/application_properties.h"
 #include "toolkit/combo_box.h"
 #include "toolkit/group_box.h"
 #include "toolkit/read_only_edit.h"
@@ -59,8 +58,6 @@ void TForm1::bindComponents() {
         storedResults_[m] = g.resultField->text();
     }
     StatusBar1 = component<toolkit::StatusBar>(QStringLiteral("StatusBar1"));
-    ApplicationProperties1 =
-        component<toolkit::ApplicationProperties>(QStringLiteral("ApplicationProperties1"));
     showNumbersWithCurrentSeparator();
     connect(toolkit::Application::instance(), &toolkit::Application::regionalSettingsChanged, this,
             &TForm1::followRegionalSettings);
@@ -128,6 +125,7 @@ void TForm1::ComboBox14Click() { showRateOf(Metal::Chromium); }
 void TForm1::ComboBox15Click() { showRateOf(Metal::Silver); }
 void TForm1::ComboBox16Click() { showRateOf(Metal::Silver); }
 
+// The layout binds these three events; a missing slot would stop it loading.
 void TForm1::ComboBox1Change() {}
 void TForm1::FormCreate() {}
 void TForm1::FormShow() {}

@@ -20,7 +20,6 @@
 #include "toolkit/form.h"
 
 namespace toolkit {
-class ApplicationProperties;
 class ComboBox;
 class GroupBox;
 class ReadOnlyEdit;
@@ -91,7 +90,6 @@ private:
 
     std::array<MetalGroup, 8> groups_{};
     toolkit::StatusBar* StatusBar1 = nullptr;
-    toolkit::ApplicationProperties* ApplicationProperties1 = nullptr;
     // Each selector with its items as the layout stores them; per result field, its start text.
     std::vector<std::pair<toolkit::ComboBox*, QStringList>> storedItems_;
     std::array<QString, 8> storedResults_;

@@ -45,32 +45,53 @@ TEST_F(WindowBehaviour, StartShowsTheStoredResultsAndAnEmptyPanel) {
 }
 
 // Every selector's click looks up its own metal's pair and touches nothing else.
-TEST_F(WindowBehaviour, ClickOnEitherSelectorShowsTheRate) {
-    const struct {
-        int selector, editedSelector;
-        const char* text;
-        int result;
-        const char* rate;
-    } cases[] = {
-        {1, 1, "5", 1, "60"},       {2, 2, "100", 1, "86"},     {3, 3, "10,0", 2, "182"},
-        {4, 4, "100", 2, "242"},    {5, 6, "85", 3, "11,2"},    {6, 5, "20", 3, "224"},
-        {7, 7, "1,1", 4, "\u2014"}, {8, 8, "50,6", 4, "3"},     {9, 9, "50", 5, "535"},
-        {10, 10, "98", 5, "655"},   {11, 11, "0,5", 6, "10,6"}, {12, 12, "85", 6, "2,8"},
-        {13, 14, "22", 7, "10,4"},  {14, 13, "100", 7, "104"},  {15, 16, "98", 8, "3,6"},
-        {16, 15, "1,0", 8, "37,5"},
-    };
-    for (const auto& c : cases) {
-        QStringList before;
-        for (int m = 1; m <= 8; ++m) before << result(m)->text();
-        type(selector(c.editedSelector), c.text);
-        EXPECT_EQ(result(c.result)->text(), before[c.result - 1]) << "typing alone runs nothing";
-        clickField(selector(c.selector));
-        before[c.result - 1] = c.rate;
-        QStringList after;
-        for (int m = 1; m <= 8; ++m) after << result(m)->text();
-        EXPECT_EQ(after, before) << "ComboBox" << c.selector;
-    }
+struct SelectorClick {
+    const char* name;
+    int selector;            // the one clicked
+    const char* density;     // typed into the metal's density selector, unless null
+    const char* efficiency;  // typed into its efficiency selector, unless null
+    const char* rate;
+};
+void PrintTo(const SelectorClick& c, std::ostream* out) { *out << c.name; }
+
+class SelectorClicks : public WindowBehaviour,
+                       public ::testing::WithParamInterface<SelectorClick> {};
+
+TEST_P(SelectorClicks, ShowTheRateOfTheirOwnMetalOnly) {
+    const SelectorClick& c = GetParam();
+    const int metal = (c.selector + 1) / 2;
+    QStringList before;
+    for (int m = 1; m <= 8; ++m) before << result(m)->text();
+    if (c.density) type(selector(2 * metal - 1), c.density);
+    if (c.efficiency) type(selector(2 * metal), c.efficiency);
+    EXPECT_EQ(result(metal)->text(), before[metal - 1]) << "typing alone runs nothing";
+    clickField(selector(c.selector));
+    before[metal - 1] = c.rate;
+    QStringList after;
+    for (int m = 1; m <= 8; ++m) after << result(m)->text();
+    EXPECT_EQ(after, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, SelectorClicks,
+    ::testing::Values(
+        SelectorClick{"ZincDensity", 1, "5", nullptr, "60"},
+        SelectorClick{"ZincEfficiency", 2, "5", "100", "86"},
+        SelectorClick{"CadmiumDensity", 3, "10,0", nullptr, "182"},
+        SelectorClick{"CadmiumEfficiency", 4, "10,0", "100", "242"},
+        SelectorClick{"CopperDensity", 5, nullptr, "85", "11,2"},
+        SelectorClick{"CopperEfficiencyWithAnUnlistedDensity", 6, "20", "85", "224"},
+        SelectorClick{"NickelDensityOfAPairWithoutEntryShowsTheDash", 7, "1,1", nullptr, "\u2014"},
+        SelectorClick{"NickelEfficiencyOfItsOwnEntry", 8, "1,1", "50,6", "3"},
+        SelectorClick{"IronDensity", 9, "50", nullptr, "535"},
+        SelectorClick{"IronEfficiency", 10, "50", "98", "655"},
+        SelectorClick{"TinDensity", 11, "0,5", nullptr, "10,6"},
+        SelectorClick{"TinEfficiencyOffItsColumnsProgression", 12, "0,5", "85", "2,8"},
+        SelectorClick{"ChromiumDensity", 13, nullptr, "22", "10,4"},
+        SelectorClick{"ChromiumEfficiency", 14, "100", "22", "104"},
+        SelectorClick{"SilverDensity", 15, nullptr, "98", "3,6"},
+        SelectorClick{"SilverEfficiency", 16, "1,0", "98", "37,5"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(WindowBehaviour, PickingFromTheListRunsNoLookupUntilTheNextClick) {
     auto* density = selector(1);

@@ -59,15 +59,15 @@ int measure(int argc, char** argv, long bytes) {
     s.pasteMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     s.pasted = zinc->currentText().size();
 
-    gui_testing::Mouse mouse;
+    toolkit::test::Mouse mouse;
     mouse.wait(1000);
     clock.restart();
-    gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+    toolkit::test::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
         QApplication::processEvents();  // laid out and painted once
         s.dialogMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         dialog.accept();
     });
-    mouse.click(zinc, gui_testing::Mouse::fieldOf(zinc));
+    mouse.click(zinc, toolkit::test::Mouse::fieldOf(zinc));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

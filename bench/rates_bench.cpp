@@ -92,7 +92,7 @@ struct ListPair {
 const std::vector<ListPair>& listPairs() {
     static const std::vector<ListPair> pairs = [] {
         std::vector<ListPair> all;
-        for (const auto& table : coatwise::testing::tradeTables()) {
+        for (const auto& table : coatwise::test::tradeTables()) {
             for (const auto& d : table.densityItems)
                 for (const auto& f : table.efficiencyItems) all.push_back({table.metal, d, f});
         }

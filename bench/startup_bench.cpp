@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace coatwise::e2e;
+using namespace coatwise::test;
 using Clock = std::chrono::steady_clock;
 
 struct Program {

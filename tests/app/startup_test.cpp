@@ -12,7 +12,7 @@
 #include "rates/number_text.h"
 #include "toolkit/error_text.h"
 
-namespace coatwise {
+namespace coatwise::test {
 namespace {
 
 TEST(FloatingPoint, ExtendedPrecisionRoundToNearestNothingTrapped) {
@@ -65,4 +65,4 @@ TEST(StandardStreams, ClosedOnesAreReopenedOnDevNull) {
 }
 
 }  // namespace
-}  // namespace coatwise
+}  // namespace coatwise::test

@@ -9,7 +9,7 @@
 
 #include "x_session.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 namespace {
 
 constexpr auto generous = 30s;
@@ -273,4 +273,4 @@ TEST_F(Program, SeveralCopiesRunSideBySide) {
 }
 
 }  // namespace
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

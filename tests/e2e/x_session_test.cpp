@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 namespace {
 
 constexpr auto generous = 30s;
@@ -213,4 +213,4 @@ TEST_F(StandIn, ASignalEndsIt) {
 }
 
 }  // namespace
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -15,7 +15,7 @@
 
 #include "x_session.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ TEST_F(Package, InstalledProgramShowsARateOnAClickAndClosesWithZero) {
 }
 
 }  // namespace
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

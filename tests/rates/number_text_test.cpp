@@ -18,10 +18,9 @@
 #include "rates/rate_lookup.h"
 #include "trade_tables.h"
 
-namespace coatwise {
+namespace coatwise::test {
 namespace {
 
-using testing::exactDecimal;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -475,4 +474,4 @@ TEST_F(ReadNumberFormat, LeavesTheProcessLocaleAlone) {
 }
 
 }  // namespace
-}  // namespace coatwise
+}  // namespace coatwise::test

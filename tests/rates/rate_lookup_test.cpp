@@ -9,14 +9,11 @@
 
 #include "trade_tables.h"
 
-namespace coatwise {
+namespace coatwise::test {
 namespace {
 
-using testing::exactDecimal;
-using testing::metalName;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-using testing::tradeTable;
 
 constexpr NumberFormat russian{',', '\xA0'};
 constexpr NumberFormat english{'.', ','};
@@ -191,4 +188,4 @@ TEST(ShowRate, WritesTheRateTheDashOrNothing) {
 }
 
 }  // namespace
-}  // namespace coatwise
+}  // namespace coatwise::test

@@ -9,12 +9,9 @@
 #include "rates/number_text.h"
 #include "trade_tables.h"
 
-namespace coatwise {
+namespace coatwise::test {
 namespace {
 
-using testing::exactDecimal;
-using testing::metalName;
-using testing::tradeTable;
 
 std::string nameOf(const ::testing::TestParamInfo<Metal>& row) { return metalName(row.param); }
 
@@ -161,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace coatwise
+}  // namespace coatwise::test

@@ -20,7 +20,7 @@
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace gui_testing {
+namespace toolkit::test {
 
 QPoint Mouse::fieldOf(const toolkit::ComboBox* combo) {
     return combo->lineEdit()->geometry().center();
@@ -137,4 +137,4 @@ void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer) {
     poll->start();
 }
 
-}  // namespace gui_testing
+}  // namespace toolkit::test

@@ -20,7 +20,7 @@ class ErrorDialog;
 // Readable failure messages for Qt strings (found by argument-dependent lookup).
 void PrintTo(const QString& text, std::ostream* out);
 
-namespace gui_testing {
+namespace toolkit::test {
 
 // Sends the pointer's events through the QWindow, as the platform does, with a
 // clock of its own for the timestamps so that repeated presses can be timed
@@ -66,4 +66,4 @@ void setDialogPatience(int ms);
 // timer checks from inside the dialog's own loop; nothing waits).
 void whenErrorDialogOpens(std::function<void(toolkit::ErrorDialog&)> answer);
 
-}  // namespace gui_testing
+}  // namespace toolkit::test

@@ -9,7 +9,7 @@
 
 #include "session_detail.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 using namespace detail;
 
@@ -81,4 +81,4 @@ void Image::write_png(const std::string& path) const {
     if (!out) fail("cannot write " + path);
 }
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 // 0xRRGGBB pixels, row by row.
 struct Image {
@@ -24,4 +24,4 @@ struct Image {
     void write_png(const std::string& path) const;
 };
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 using namespace detail;
 
@@ -193,4 +193,4 @@ ExitStatus Process::kill() {
     return *wait(Milliseconds(60'000));
 }
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
@@ -84,4 +84,4 @@ private:
     std::optional<ExitStatus> status_;
 };
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace coatwise::e2e::detail {
+namespace coatwise::test::detail {
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,4 +23,4 @@ inline int remaining_ms(Clock::time_point deadline) {
     return left <= 0 ? 0 : int(std::min<long long>(left, 1'000'000));
 }
 
-}  // namespace coatwise::e2e::detail
+}  // namespace coatwise::test::detail

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace coatwise::testing {
+namespace coatwise::test {
 namespace {
 
 // One matrix: a heading line of efficiencies, then one line per row led by
@@ -198,4 +198,4 @@ long double exactDecimal(const std::string& text) {
     return value;
 }
 
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

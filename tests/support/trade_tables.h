@@ -8,7 +8,7 @@
 
 #include "rates/rate_table.h"
 
-namespace coatwise::testing {
+namespace coatwise::test {
 
 struct TradeEntry {
     std::string density, efficiency, rate;  // decimals with a point
@@ -34,4 +34,4 @@ const char* metalName(Metal metal);
 // an oracle independent of the program's own parser.
 long double exactDecimal(const std::string& text);
 
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

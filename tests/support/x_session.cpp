@@ -21,7 +21,7 @@
 
 #include "session_detail.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 using namespace detail;
 
@@ -478,4 +478,4 @@ Image XSession::screenshot(xcb_window_t window) {
     return image;
 }
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

@@ -18,7 +18,7 @@
 #include "image.h"
 #include "process.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 
 struct Geometry {
     int x = 0, y = 0;  // client area's top-left corner, relative to the root window
@@ -195,4 +195,4 @@ std::optional<Image> XSession::wait_for_image(xcb_window_t window, Predicate acc
     }
 }
 
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test

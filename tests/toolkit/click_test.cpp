@@ -5,7 +5,7 @@
 
 #include "support.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 namespace {
 
 using Action = std::function<void(Mouse&, TLayoutForm&)>;
@@ -133,4 +133,4 @@ TEST_F(SelectorClick, PressInsideTheOpenListIsNoPressOnTheSelector) {
 }
 
 }  // namespace
-}  // namespace toolkit_test
+}  // namespace toolkit::test

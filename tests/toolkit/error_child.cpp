@@ -66,14 +66,14 @@ int main(int argc, char** argv) {
     app.createForm<TMainForm>();
 
     if (mode == "startup") {
-        gui_testing::whenErrorDialogOpens([](toolkit::ErrorDialog& d) { d.okButton()->click(); });
+        toolkit::test::whenErrorDialogOpens([](toolkit::ErrorDialog& d) { d.okButton()->click(); });
         return app.reportStartupError(EConvertError("Boom"));
     }
     if (mode == "close-main-form") {
         QTimer::singleShot(0, [&] { app.mainForm()->close(); });
         return app.run();
     }
-    gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& d) {
+    toolkit::test::whenErrorDialogOpens([&](toolkit::ErrorDialog& d) {
         if (mode == "cancel") d.cancelButton()->click();
         if (mode == "escape") QTest::keyClick(&d, Qt::Key_Escape);
         if (mode == "close") d.close();

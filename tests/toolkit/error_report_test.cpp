@@ -26,7 +26,7 @@ template <class T>
 struct Wrapped : std::exception {};
 }  // namespace rates_like
 
-namespace toolkit_test {
+namespace toolkit::test {
 namespace {
 
 struct MessageCase {
@@ -156,11 +156,11 @@ using ErrorDialogTest = FormTest;
 // A dialog that no test answers fails the test and is closed, instead of
 // waiting for a click until the suite's time-out.
 TEST(Watchdog, FailsTheTestAndClosesAnUnexpectedDialog) {
-    gui_testing::setDialogPatience(200);
+    toolkit::test::setDialogPatience(200);
     toolkit::ErrorDialog dialog("Coatwise", "Nobody answers this", nullptr);
     int answer = -1;
     EXPECT_NONFATAL_FAILURE(answer = dialog.exec(), "an unexpected dialog was left open");
-    gui_testing::setDialogPatience(gui_testing::kDefaultDialogPatienceMs);
+    toolkit::test::setDialogPatience(toolkit::test::kDefaultDialogPatienceMs);
     EXPECT_EQ(answer, QDialog::Accepted) << "answered OK, so the program goes on";
 }
 
@@ -357,4 +357,4 @@ TEST(DebugLog, OneRecordPerErrorAndTheLastOneBefore217) {
 }
 
 }  // namespace
-}  // namespace toolkit_test
+}  // namespace toolkit::test

@@ -14,7 +14,7 @@
 
 #include "support.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 namespace {
 
 class HintText : public FormTest {
@@ -236,4 +236,4 @@ TEST_F(PopupHint, NoneForControlsWithHintsOff) {
 }
 
 }  // namespace
-}  // namespace toolkit_test
+}  // namespace toolkit::test

@@ -8,7 +8,7 @@
 #include "support.h"
 #include "toolkit/form_loader.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 namespace {
 
 using LayoutTest = FormTest;
@@ -291,4 +291,4 @@ TEST(FormLayout, DesignerOnlyPartsAreSkipped) {
 #undef FORM1
 
 }  // namespace
-}  // namespace toolkit_test
+}  // namespace toolkit::test

@@ -3,7 +3,7 @@
 
 #include "support.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 namespace {
 
 // Counts the paint events a widget receives.
@@ -79,4 +79,4 @@ TEST_F(StatusBarTest, PanelsComeFromWidthsAndTexts) {
 }
 
 }  // namespace
-}  // namespace toolkit_test
+}  // namespace toolkit::test

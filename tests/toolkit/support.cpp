@@ -8,7 +8,7 @@
 
 #include "toolkit/error_dialog.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 
 void TLayoutForm::ComboBox2Click() {
     events << "ComboBox2Click " + texts();
@@ -52,4 +52,4 @@ void FormTest::TearDown() {
 
 toolkit::Application& app() { return *toolkit::Application::instance(); }
 
-}  // namespace toolkit_test
+}  // namespace toolkit::test

@@ -20,7 +20,7 @@
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
 
-namespace toolkit_test {
+namespace toolkit::test {
 
 inline const QString kInstruction = QStringLiteral(" Choose the values, then click a selector");
 
@@ -62,9 +62,6 @@ class TNoLayoutForm : public toolkit::Form {
     Q_OBJECT
 };
 
-using gui_testing::Mouse;
-using gui_testing::whenErrorDialogOpens;
-
 toolkit::Application& app();
 
 // A shown TLayoutForm; the pointer is left over the form's background afterwards
@@ -79,4 +76,4 @@ protected:
     Mouse mouse;
 };
 
-}  // namespace toolkit_test
+}  // namespace toolkit::test

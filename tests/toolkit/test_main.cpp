@@ -1,3 +1,3 @@
 #include "gui_support.h"
 
-int main(int argc, char** argv) { return gui_testing::runTests(argc, argv, QString()); }
+int main(int argc, char** argv) { return toolkit::test::runTests(argc, argv, QString()); }

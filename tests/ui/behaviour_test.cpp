@@ -14,10 +14,10 @@
 #include "toolkit/status_bar.h"
 #include "window_test_support.h"
 
-namespace coatwise::testing {
+namespace coatwise::test {
 namespace {
 
-using gui_testing::Mouse;
+using toolkit::test::Mouse;
 
 class WindowBehaviour : public WindowTest {
 protected:
@@ -157,7 +157,7 @@ TEST_F(WindowBehaviour, ANonNumericTextIsReportedAndChangesNothing) {
     type(selector(3), "abc");
     QStringList reports;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+        toolkit::test::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
             reports << dialog.windowTitle() + "|" + dialog.text();
             dialog.okButton()->click();
         });
@@ -286,7 +286,7 @@ TEST_F(WindowBehaviour, AHugePasteIsCutAndReported) {
     selector(1)->lineEdit()->paste();
     EXPECT_EQ(selector(1)->currentText().size(), toolkit::ComboBox::kMaxTextLength);
     QString reported;
-    gui_testing::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+    toolkit::test::whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
         reported = dialog.text();
         dialog.okButton()->click();
     });
@@ -297,4 +297,4 @@ TEST_F(WindowBehaviour, AHugePasteIsCutAndReported) {
 }
 
 }  // namespace
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

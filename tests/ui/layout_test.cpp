@@ -13,7 +13,7 @@
 #include "toolkit/status_bar.h"
 #include "window_test_support.h"
 
-namespace coatwise::testing {
+namespace coatwise::test {
 namespace {
 
 struct GroupLayout {
@@ -371,4 +371,4 @@ TEST_F(WindowLayout, AccessibleNames) {
 }
 
 }  // namespace
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

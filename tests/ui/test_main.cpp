@@ -1,5 +1,5 @@
 #include "gui_support.h"
 
 int main(int argc, char** argv) {
-    return gui_testing::runTests(argc, argv, ":/icons/coatwise.png");
+    return toolkit::test::runTests(argc, argv, ":/icons/coatwise.png");
 }

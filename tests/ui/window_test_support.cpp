@@ -9,7 +9,7 @@
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 
-namespace coatwise::testing {
+namespace coatwise::test {
 
 void WindowTest::SetUp() {
     // As the program starts: the separators are read before the window exists.
@@ -38,4 +38,4 @@ void switchLocale(const char* locale) {
     QCoreApplication::sendEvent(toolkit::Application::instance(), &change);
 }
 
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

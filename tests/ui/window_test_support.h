@@ -10,7 +10,7 @@
 #include "gui_support.h"
 #include "ui/main_window.h"
 
-namespace coatwise::testing {
+namespace coatwise::test {
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -26,10 +26,10 @@ protected:
     QRect windowRect(const QWidget* widget) const;
 
     TForm1* window = nullptr;
-    gui_testing::Mouse mouse;
+    toolkit::test::Mouse mouse;
 };
 
 // Switches the number format as a change of the user's regional settings does.
 void switchLocale(const char* locale);
 
-}  // namespace coatwise::testing
+}  // namespace coatwise::test

@@ -20,7 +20,7 @@
 
 #include "x_session.h"
 
-namespace coatwise::e2e {
+namespace coatwise::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, WineProgram, ::testing::ValuesIn(numberLocales
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
-}  // namespace coatwise::e2e
+}  // namespace coatwise::test
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -277,9 +277,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    coatwise::e2e::zipPath = std::filesystem::absolute(argv[1]).string();
-    coatwise::e2e::outputDir = std::filesystem::absolute(argv[2]);
-    if (!coatwise::e2e::XSession::find_xvfb()) {
+    coatwise::test::zipPath = std::filesystem::absolute(argv[1]).string();
+    coatwise::test::outputDir = std::filesystem::absolute(argv[2]);
+    if (!coatwise::test::XSession::find_xvfb()) {
         std::fprintf(stderr, "Xvfb is not installed\n");
         return 2;
     }

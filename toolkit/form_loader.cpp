@@ -74,6 +74,9 @@ public:
 
     explicit XmlScanner(QByteArray data);
 
+    // The byte order mark and the XML declaration, before the first element.
+    void readProlog();
+
     // Moves to the next child element of the current element (of the
     // document, before the first call); false once the current element ends.
     bool nextChild();
@@ -114,6 +117,9 @@ private:
 XmlScanner::XmlScanner(QByteArray data) : data_(std::move(data)) {
     pos_ = data_.constData();
     end_ = pos_ + data_.size();
+}
+
+void XmlScanner::readProlog() {
     if (startsWith("\xEF\xBB\xBF")) pos_ += 3;
     skipSpace();
     if (startsWith("<?xml")) {
@@ -474,6 +480,7 @@ void LayoutReader::read() {
 }
 
 void LayoutReader::readDocument() {
+    xml_.readProlog();
     if (!nextChild() || xml_.name() != "ui")
         fail(QStringLiteral("the layout is not a Qt Designer <ui> document"));
     allowAttributes({"version"});

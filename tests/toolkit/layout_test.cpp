@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <random>
 
 #include "support.h"
 #include "toolkit/form_loader.h"
@@ -258,6 +259,54 @@ TEST_P(BrokenLayouts, StopTheLoadNamingWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(FormLayout, BrokenLayouts, ::testing::ValuesIn(kBrokenLayouts),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// The loader reads text with a parser of its own: whatever bytes a layout
+// holds, it loads or stops with its message; it never crashes or reads past
+// the text (the sanitizer build watches that). A seeded mutation run over a
+// real layout: bytes flipped, put in, taken out, and texts cut short. It found
+// an unclosed XML declaration escaping as an error of no standard kind.
+TEST(FormLayout, AnyBytesLoadOrStopWithAMessage) {
+    QFile file(toolkit::FormLoader::resourcePath("TLayoutForm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    std::mt19937 random(20261215);
+    const char alphabet[] = "<>/=\"'&;#x![]-?CDATA \n\r\t\xC3\xA9\xFF0123456789abcdefwidgetname";
+    int loaded = 0;
+    for (int run = 0; run < 2000; ++run) {
+        QByteArray bytes = original;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const auto at = static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size()));
+            const char c = alphabet[random() % (sizeof alphabet - 1)];
+            switch (random() % 4) {
+                case 0:
+                    bytes[at] = c;
+                    break;
+                case 1:
+                    bytes.insert(at, c);
+                    break;
+                case 2:
+                    bytes.remove(at, 1 + static_cast<qsizetype>(random() % 8));
+                    break;
+                default:
+                    bytes.truncate(at);
+                    break;
+            }
+        }
+        TNoLayoutForm form;
+        QBuffer layout(&bytes);
+        try {
+            toolkit::FormLoader::build(form, layout);
+            ++loaded;
+        } catch (const std::runtime_error& error) {
+            ASSERT_EQ(std::string(error.what()).rfind("Layout of TNoLayoutForm", 0), 0u)
+                << error.what();
+        } catch (...) {
+            FAIL() << "an error of another kind, for:\n" << bytes.toStdString();
+        }
+    }
+    EXPECT_LT(loaded, 2000) << "the mutations reach the parser's errors";
+}
 
 // References, CDATA, comments and Windows line ends mean what XML says they mean.
 TEST(FormLayout, TextsReadAsXmlDefinesThem) {

@@ -140,9 +140,9 @@ TEST(ErrorReport, LongLinesKeepTheirBeginningAndEnd) {
     EXPECT_EQ(toolkit::shortenedLines("short\nlines"), "short\nlines");
     // A character outside the BMP is never cut in half.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(300);
-    for (const QChar c : toolkit::shortenedLines(emoji).remove(QChar(0x2026)))
-        ASSERT_TRUE(c.isSurrogate());
-    EXPECT_EQ(toolkit::shortenedLines(emoji).remove(QChar(0x2026)).size() % 2, 0);
+    const QString kept = toolkit::shortenedLines(emoji).remove(QChar(0x2026));
+    for (const QChar c : kept) ASSERT_TRUE(c.isSurrogate());
+    EXPECT_EQ(kept.size() % 2, 0);
 }
 
 TEST(ErrorReport, LogLinesCannotBeBrokenByWhatTheUserTyped) {

@@ -27,6 +27,11 @@ protected:
     toolkit::ReadOnlyEdit* result(int n) const {
         return find<toolkit::ReadOnlyEdit>(QString("PBEdit%1").arg(n));
     }
+    QStringList resultTexts() const {
+        QStringList texts;
+        for (int m = 1; m <= 8; ++m) texts << result(m)->text();
+        return texts;
+    }
     // At a person's pace: a press soon after the last one would be a double press.
     void clickField(toolkit::ComboBox* combo) {
         mouse.wait(1000);
@@ -60,16 +65,13 @@ class SelectorClicks : public WindowBehaviour,
 TEST_P(SelectorClicks, ShowTheRateOfTheirOwnMetalOnly) {
     const SelectorClick& c = GetParam();
     const int metal = (c.selector + 1) / 2;
-    QStringList before;
-    for (int m = 1; m <= 8; ++m) before << result(m)->text();
+    QStringList before = resultTexts();
     if (c.density) type(selector(2 * metal - 1), c.density);
     if (c.efficiency) type(selector(2 * metal), c.efficiency);
     EXPECT_EQ(result(metal)->text(), before[metal - 1]) << "typing alone runs nothing";
     clickField(selector(c.selector));
     before[metal - 1] = c.rate;
-    QStringList after;
-    for (int m = 1; m <= 8; ++m) after << result(m)->text();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(resultTexts(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
-#include "x_session.h"
+#include "window_user.h"
 
 namespace coatwise::test {
 namespace {
@@ -17,22 +16,14 @@ constexpr auto generous = 30s;
 const std::string errorTail =
     "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
-// Where the controls are, in the window's client area (a group box's client
-// area starts 2 px in and 16 px down; the text field is the selector's left part).
-struct Point {
-    int x, y;
-};
-constexpr Point zincDensity{8 + 2 + 18 + 20, 48 + 16 + 32 + 12};
-constexpr Point zincEfficiency{8 + 2 + 112 + 20, 48 + 16 + 32 + 12};
-constexpr Point zincResult{8 + 2 + 211 + 40, 48 + 16 + 32 + 12};
-constexpr Point cadmiumDensity{336 + 2 + 16 + 20, 48 + 16 + 32 + 12};
-constexpr Point cadmiumResult{336 + 2 + 200 + 40, 48 + 16 + 32 + 12};
-
-class Program : public ::testing::Test {
+class Program : public ::testing::Test, protected WindowUser {
 protected:
+    Program() : WindowUser(generous) {}
+
     void SetUp() override {
         if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
-        x = std::make_unique<XSession>();
+        session = std::make_unique<XSession>();
+        x = session.get();
     }
 
     Process start(const std::string& program = COATWISE_PROGRAM,
@@ -40,53 +31,7 @@ protected:
         return x->start(program, args, {{"LC_ALL", "ru_RU.UTF-8"}});
     }
 
-    WindowInfo mainWindow(Process& program) {
-        auto window = x->wait_for_window("  Coatwise", generous);
-        EXPECT_TRUE(window) << program.err();
-        if (!window) throw std::runtime_error("no window");
-        x->focus(window->id);
-        return *window;
-    }
-
-    // A click at a person's pace: never close enough to the last to be a double click.
-    void click(const WindowInfo& window, Point p) {
-        std::this_thread::sleep_for(450ms);
-        x->click(window.id, p.x, p.y);
-    }
-
-    void typeInto(const WindowInfo& window, Point field, const std::string& text) {
-        click(window, field);
-        x->key('a', {keysym::Control_L});
-        x->type(text);
-    }
-
-    std::string textOf(const WindowInfo& window, Point field) {
-        click(window, field);
-        const auto text = x->copied_text(
-            [&] {
-                x->key('a', {keysym::Control_L});
-                x->key('c', {keysym::Control_L});
-            },
-            generous);
-        return text.value_or("(nothing copied)");
-    }
-
-    // The error dialog: its title and, through Ctrl+C, its text.
-    std::pair<WindowInfo, std::string> errorDialog() {
-        auto dialog = x->wait_for_window("Coatwise", generous);
-        if (!dialog) return {{}, "(no dialog)"};
-        x->focus(dialog->id);
-        const auto text = x->copied_text([&] { x->key('c', {keysym::Control_L}); }, generous);
-        return {*dialog, text.value_or("(nothing copied)")};
-    }
-
-    int exitCode(Process& program) {
-        const auto status = program.wait(generous);
-        if (!status) return -1;
-        return status->exited() ? status->code : 1000 + status->signal;
-    }
-
-    std::unique_ptr<XSession> x;
+    std::unique_ptr<XSession> session;
 };
 
 TEST_F(Program, OpensCentredAndClosesWithExitCodeZero) {
@@ -119,11 +64,11 @@ TEST_F(Program, RendersTheWindow) {
 TEST_F(Program, ClickShowsTheRateOfTheTypedPair) {
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    EXPECT_EQ(textOf(window, cadmiumResult), "9,1");
-    typeInto(window, cadmiumDensity, "10,0");
-    EXPECT_EQ(textOf(window, cadmiumResult), "9,1") << "typing alone runs no lookup";
-    click(window, cadmiumDensity);
-    EXPECT_EQ(textOf(window, cadmiumResult), "182");
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "9,1");
+    typeInto(window, at::cadmiumDensity, "10,0");
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "9,1") << "typing alone runs no lookup";
+    click(window, at::cadmiumDensity);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "182");
     x->request_close(window.id);
     EXPECT_EQ(exitCode(program), 0);
 }
@@ -133,17 +78,17 @@ TEST_F(Program, ClickShowsTheRateOfTheTypedPair) {
 TEST_F(Program, ReportsATextThatIsNotANumber) {
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "abc");
-    click(window, zincEfficiency);
-    auto [dialog, text] = errorDialog();
+    typeInto(window, at::zincDensity, "abc");
+    click(window, at::zincEfficiency);
+    auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "\"abc\" is an invalid float." + errorTail);
     x->key(keysym::Return);
     ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
 
     x->focus(window.id);
-    EXPECT_EQ(textOf(window, zincResult), "12");
-    click(window, zincEfficiency);
-    auto [again, secondText] = errorDialog();
+    EXPECT_EQ(textOf(window, at::zincResult), "12");
+    click(window, at::zincEfficiency);
+    auto [again, secondText] = errorReport();
     EXPECT_EQ(secondText, text) << "OK does not silence later reports";
     x->key(keysym::Escape);
     EXPECT_EQ(exitCode(program), 0);
@@ -152,9 +97,9 @@ TEST_F(Program, ReportsATextThatIsNotANumber) {
 TEST_F(Program, ClosingTheReportAnswersCancel) {
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "1E99999");
-    click(window, zincDensity);
-    auto [dialog, text] = errorDialog();
+    typeInto(window, at::zincDensity, "1E99999");
+    click(window, at::zincDensity);
+    auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "Floating point overflow." + errorTail);
     x->request_close(dialog.id);
     EXPECT_EQ(exitCode(program), 0);
@@ -162,7 +107,7 @@ TEST_F(Program, ClosingTheReportAnswersCancel) {
 
 TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
     Process program = start(COATWISE_WITHOUT_LAYOUT);
-    auto [dialog, text] = errorDialog();
+    auto [dialog, text] = errorReport();
     EXPECT_EQ(text,
               "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
               "be used. See the global variable RequireDerivedFormResource." +
@@ -176,9 +121,9 @@ TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     std::filesystem::remove(log);
     Process program = start(COATWISE_PROGRAM, {"--debug-log=" + log, "unrelated-argument"});
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "x");
-    click(window, zincDensity);
-    auto [dialog, text] = errorDialog();
+    typeInto(window, at::zincDensity, "x");
+    click(window, at::zincDensity);
+    auto [dialog, text] = errorReport();
     x->key(keysym::Return);
     ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
     x->request_close(window.id);
@@ -245,9 +190,9 @@ TEST_F(Program, QtsOwnOptionsChangeNothing) {
 TEST_F(Program, RunsWithItsStandardDescriptorsClosed) {
     Process program = start("/bin/sh", {"-c", "exec \"$0\" 0<&- 1>&- 2>&-", COATWISE_PROGRAM});
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "5");
-    click(window, zincDensity);
-    EXPECT_EQ(textOf(window, zincResult), "60");
+    typeInto(window, at::zincDensity, "5");
+    click(window, at::zincDensity);
+    EXPECT_EQ(textOf(window, at::zincResult), "60");
     x->request_close(window.id);
     EXPECT_EQ(exitCode(program), 0);
 }

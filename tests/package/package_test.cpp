@@ -11,9 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <thread>
 
-#include "x_session.h"
+#include "window_user.h"
 
 namespace coatwise::test {
 namespace {
@@ -211,43 +210,23 @@ TEST_F(Package, LintianReportsNoErrorAndNoWarning) {
 
 // --- the installed program ----------------------------------------------------
 
-// Points in the window's client area (as in tests/e2e/program_test.cpp).
-constexpr int cadmiumRow = 48 + 16 + 32 + 12;
-constexpr int cadmiumDensityX = 336 + 2 + 16 + 20;
-constexpr int cadmiumResultX = 336 + 2 + 200 + 40;
+class InstalledProgram : public Package, protected WindowUser {
+protected:
+    InstalledProgram() : WindowUser(generous) {}
+};
 
-TEST_F(Package, InstalledProgramShowsARateOnAClickAndClosesWithZero) {
+TEST_F(InstalledProgram, ShowsARateOnAClickAndClosesWithZero) {
     if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    XSession x;
+    XSession session;
+    x = &session;
     Process program =
-        x.start((root / "usr/bin/coatwise").string(), {}, {{"LC_ALL", "ru_RU.UTF-8"}});
-    const auto window = x.wait_for_window("  Coatwise", generous);
-    ASSERT_TRUE(window) << program.err();
-    x.focus(window->id);
-
-    // Apart by more than a double-click time, as a person clicks.
-    auto click = [&](int px) {
-        std::this_thread::sleep_for(450ms);
-        x.click(window->id, px, cadmiumRow);
-    };
-    click(cadmiumDensityX);
-    x.key('a', {keysym::Control_L});
-    x.type("10,0");
-    click(cadmiumDensityX);
-    click(cadmiumResultX);
-    const auto rate = x.copied_text(
-        [&] {
-            x.key('a', {keysym::Control_L});
-            x.key('c', {keysym::Control_L});
-        },
-        generous);
-    EXPECT_EQ(rate.value_or("(nothing copied)"), "182");
-
-    x.request_close(window->id);
-    const auto status = program.wait(generous);
-    ASSERT_TRUE(status) << "still running after the close request";
-    EXPECT_TRUE(status->exited());
-    EXPECT_EQ(status->code, 0);
+        x->start((root / "usr/bin/coatwise").string(), {}, {{"LC_ALL", "ru_RU.UTF-8"}});
+    const WindowInfo window = mainWindow(program);
+    typeInto(window, at::cadmiumDensity, "10,0");
+    click(window, at::cadmiumDensity);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "182");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
     EXPECT_EQ(program.err(), "");
 }
 

@@ -15,10 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <thread>
 
-#include "x_session.h"
+#include "window_user.h"
 
 namespace coatwise::test {
 namespace {
@@ -34,16 +32,6 @@ fs::path outputDir;
 const std::string errorTail =
     // Wine turns the dialog's CR LF line breaks into LF on the X clipboard.
     "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
-
-struct Point {
-    int x, y;
-};
-// In the window's client area; a group box's client area starts 2 px in and
-// 16 px down, and a selector's text field is its left part.
-constexpr Point zincDensity{8 + 2 + 18 + 20, 48 + 16 + 32 + 12};
-constexpr Point zincResult{8 + 2 + 211 + 40, 48 + 16 + 32 + 12};
-constexpr Point cadmiumDensity{336 + 2 + 16 + 20, 48 + 16 + 32 + 12};
-constexpr Point cadmiumResult{336 + 2 + 200 + 40, 48 + 16 + 32 + 12};
 
 struct NumberLocale {
     const char* name;
@@ -68,10 +56,12 @@ std::string withSeparator(std::string text, char separator) {
 }
 
 // One Xvfb and one Wine prefix for the whole run.
-class WineProgram : public ::testing::TestWithParam<NumberLocale> {
+class WineProgram : public ::testing::TestWithParam<NumberLocale>, protected WindowUser {
 protected:
+    WineProgram() : WindowUser(generous) { x = session; }
+
     static void SetUpTestSuite() {
-        x = new XSession();
+        session = new XSession();
         prefix = outputDir / "prefix";
         fs::remove_all(prefix);
         fs::create_directories(outputDir);
@@ -89,8 +79,8 @@ protected:
 
     static void TearDownTestSuite() {
         run("wineserver", {"-k"}, "C", 60s);
-        delete x;
-        x = nullptr;
+        delete session;
+        session = nullptr;
     }
 
     void SetUp() override {
@@ -114,7 +104,7 @@ protected:
 
     static Environment environment(const std::string& locale) {
         Environment env;
-        for (auto& [name, value] : x->child_environment())
+        for (auto& [name, value] : session->child_environment())
             if (name != "QT_QPA_PLATFORM") env.emplace_back(name, value);
         env.insert(env.end(), {{"WINEPREFIX", prefix.string()},
                                {"WINEDEBUG", "-all"},
@@ -145,53 +135,7 @@ protected:
             {environment(GetParam().unixLocale), Output::capture, Output::capture});
     }
 
-    WindowInfo mainWindow(Process& program) {
-        auto window = x->wait_for_window("  Coatwise", generous);
-        EXPECT_TRUE(window) << program.err();
-        if (!window) throw std::runtime_error("no window");
-        x->focus(window->id);
-        return *window;
-    }
-
-    // A click at a person's pace: never close enough to the last to be a double click.
-    void click(const WindowInfo& window, Point p) {
-        std::this_thread::sleep_for(450ms);
-        x->click(window.id, p.x, p.y);
-    }
-
-    void typeInto(const WindowInfo& window, Point field, const std::string& text) {
-        click(window, field);
-        x->key('a', {keysym::Control_L});
-        x->type(text);
-    }
-
-    std::string textOf(const WindowInfo& window, Point field) {
-        click(window, field);
-        const auto text = x->copied_text(
-            [&] {
-                x->key('a', {keysym::Control_L});
-                x->key('c', {keysym::Control_L});
-            },
-            generous);
-        return text.value_or("(nothing copied)");
-    }
-
-    // The error dialog: its title and, through Ctrl+C, its text.
-    std::pair<WindowInfo, std::string> errorDialog() {
-        auto dialog = x->wait_for_window("Coatwise", generous);
-        if (!dialog) return {{}, "(no dialog)"};
-        x->focus(dialog->id);
-        const auto text = x->copied_text([&] { x->key('c', {keysym::Control_L}); }, generous);
-        return {*dialog, text.value_or("(nothing copied)")};
-    }
-
-    int exitCode(Process& program) {
-        const auto status = program.wait(generous);
-        if (!status) return -1;
-        return status->exited() ? status->code : 1000 + status->signal;
-    }
-
-    inline static XSession* x = nullptr;
+    inline static XSession* session = nullptr;
     inline static fs::path prefix;
     inline static std::string exePath;  // the program, as Wine names it
 };
@@ -220,9 +164,9 @@ TEST_P(WineProgram, OpensAtItsSizeAndClosingExitsZero) {
 TEST_P(WineProgram, ZincDensityFiveShowsSixty) {
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "5");
-    click(window, zincDensity);
-    EXPECT_EQ(textOf(window, zincResult), "60");
+    typeInto(window, at::zincDensity, "5");
+    click(window, at::zincDensity);
+    EXPECT_EQ(textOf(window, at::zincResult), "60");
     x->request_close(window.id);
     EXPECT_EQ(exitCode(program), 0);
 }
@@ -233,20 +177,20 @@ TEST_P(WineProgram, DensityTextFollowsTheLocaleSeparator) {
     const NumberLocale& locale = GetParam();
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("9,1", locale.decimal));
-    typeInto(window, cadmiumDensity, withSeparator("2,0", locale.decimal));
-    click(window, cadmiumDensity);
-    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("36,4", locale.decimal));
+    EXPECT_EQ(textOf(window, at::cadmiumResult), withSeparator("9,1", locale.decimal));
+    typeInto(window, at::cadmiumDensity, withSeparator("2,0", locale.decimal));
+    click(window, at::cadmiumDensity);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), withSeparator("36,4", locale.decimal));
 
     const std::string refused = withSeparator("0,5", locale.other);
-    typeInto(window, cadmiumDensity, refused);
-    click(window, cadmiumDensity);
-    auto [dialog, text] = errorDialog();
+    typeInto(window, at::cadmiumDensity, refused);
+    click(window, at::cadmiumDensity);
+    auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "\"" + refused + "\" is an invalid float." + errorTail);
     x->key(keysym::Return);
     ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
     x->focus(window.id);
-    EXPECT_EQ(textOf(window, cadmiumResult), withSeparator("36,4", locale.decimal));
+    EXPECT_EQ(textOf(window, at::cadmiumResult), withSeparator("36,4", locale.decimal));
     x->request_close(window.id);
     EXPECT_EQ(exitCode(program), 0);
 }
@@ -254,9 +198,9 @@ TEST_P(WineProgram, DensityTextFollowsTheLocaleSeparator) {
 TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
     Process program = start();
     const WindowInfo window = mainWindow(program);
-    typeInto(window, zincDensity, "abc");
-    click(window, zincDensity);
-    auto [dialog, text] = errorDialog();
+    typeInto(window, at::zincDensity, "abc");
+    click(window, at::zincDensity);
+    auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "\"abc\" is an invalid float." + errorTail);
     // OK has the focus; Tab moves it to Cancel, Space presses that.
     x->key(keysym::Tab);

@@ -34,25 +34,29 @@ as_root() {
     fi
 }
 
+# install_packages NAME...: installs those of the Debian packages that are missing.
+install_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "Installing: ${missing[*]}"
+    if ! command -v apt-get >/dev/null 2>&1 ||
+        ! as_root apt-get update -qq ||
+        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+        echo "Could not install the packages Coatwise needs. As root, run:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
 # install_missing_packages run|test: what `run` needs, or that and what the tests need.
 install_missing_packages() {
     local packages=("${coatwise_run_packages[@]}")
     [ "${1:-test}" = test ] && packages+=("${coatwise_test_packages[@]}")
-    local missing=()
-    local p
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        if ! command -v apt-get >/dev/null 2>&1 ||
-            ! as_root apt-get update -qq ||
-            ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
-            echo "Could not install the packages Coatwise needs. As root, run:" >&2
-            echo "    apt-get install ${missing[*]}" >&2
-            exit 1
-        fi
-    fi
+    install_packages "${packages[@]}"
     if [ "${1:-test}" = test ]; then
         ensure_locales "${coatwise_test_locales[@]}"
     fi

@@ -1,6 +1,7 @@
 #include "toolkit/error_dialog.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +53,8 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* par
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
     icon->setAlignment(Qt::AlignTop);
 
-    auto* message = new QLabel(shownText(text));
+    const QString shown = shownText(text);
+    auto* message = new QLabel(shown);
     message->setObjectName("ErrorText");
     message->setTextFormat(Qt::PlainText);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -64,6 +66,13 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* par
         message->setMaximumWidth(std::max(area.width() * 2 / 3 - side, 200));
         message->setMaximumHeight(std::max(area.height() * 2 / 3, 100));
     }
+    // As in a system message box, a line that fits stays one line: a wrapping
+    // label on its own picks a narrow width and breaks even short sentences.
+    const QFontMetrics metrics(message->font());
+    int widest = 0;
+    for (const QStringView line : QStringView(shown).split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
+    message->setMinimumWidth(std::min(widest + 1, message->maximumWidth()));
 
     // Placed by hand rather than by a QDialogButtonBox: some platform styles put
     // Cancel first, and the order here is fixed.

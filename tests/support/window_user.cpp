@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -16,7 +17,9 @@ WindowInfo WindowUser::mainWindow(const Process& program) {
 }
 
 void WindowUser::click(const WindowInfo& window, Point p) {
-    std::this_thread::sleep_for(450ms);
+    // The double-click time is 400 ms under X and 500 ms on Windows (Wine's
+    // too): a second press on a selector within it is no click of its own.
+    std::this_thread::sleep_for(600ms);
     x->click(window.id, p.x, p.y);
 }
 
@@ -28,21 +31,27 @@ void WindowUser::typeInto(const WindowInfo& window, Point field, std::string_vie
 
 std::string WindowUser::textOf(const WindowInfo& window, Point field) {
     click(window, field);
-    const auto text = x->copied_text(
-        [&] {
-            x->key('a', {keysym::Control_L});
-            x->key('c', {keysym::Control_L});
-        },
-        patience);
-    return text.value_or("(nothing copied)");
+    return copied([&] {
+        x->key('a', {keysym::Control_L});
+        x->key('c', {keysym::Control_L});
+    });
 }
 
 WindowUser::Report WindowUser::errorReport() {
     auto dialog = x->wait_for_window("Coatwise", patience);
     if (!dialog) return {{}, "(no dialog)"};
     x->focus(dialog->id);
-    const auto text = x->copied_text([&] { x->key('c', {keysym::Control_L}); }, patience);
-    return {*dialog, text.value_or("(nothing copied)")};
+    return {*dialog, copied([&] { x->key('c', {keysym::Control_L}); })};
+}
+
+std::string WindowUser::copied(const std::function<void()>& copy) {
+    // Wine copies the X clipboard into its own when another client takes it,
+    // and a program's copy that meets that moment is lost (Windows keeps the
+    // clipboard for one user at a time). A person copies again; so do we.
+    constexpr int attempts = 3;
+    for (int i = 0; i < attempts; ++i)
+        if (auto text = x->copied_text(copy, patience / attempts)) return *text;
+    return "(nothing copied)";
 }
 
 int WindowUser::exitCode(Process& program) {

@@ -5,6 +5,7 @@
 // all use the window the same way.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ public:
     int exitCode(Process& program);
 
 protected:
+    // Runs `copy` until it puts a text on the clipboard, or "(nothing copied)".
+    std::string copied(const std::function<void()>& copy);
+
     explicit WindowUser(Milliseconds patience_for_program) : patience(patience_for_program) {}
 
     XSession* x = nullptr;

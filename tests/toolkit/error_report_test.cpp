@@ -130,6 +130,16 @@ TEST_P(LongText, DialogFitsTheScreenAndKeepsTheWholeText) {
 INSTANTIATE_TEST_SUITE_P(ErrorReport, LongText, ::testing::ValuesIn(kLongTexts),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// The usual report is four short lines; none of them is broken.
+TEST(ErrorReport, LinesThatFitAreNotWrapped) {
+    toolkit::ErrorDialog dialog("Coatwise",
+                                toolkit::errorDialogText("\"abc\" is an invalid float."), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QLabel* label = dialog.findChild<QLabel*>("ErrorText");
+    EXPECT_LT(label->contentsRect().height(), 5 * label->fontMetrics().lineSpacing());
+}
+
 TEST(ErrorReport, LongLinesKeepTheirBeginningAndEnd) {
     const QString line = '"' + QString(500, u'7') + "x\" is an invalid float.";
     const QString shown = toolkit::shortenedLines(line + "\n\nPress OK");

@@ -202,6 +202,10 @@ TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
     click(window, at::zincDensity);
     auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "\"abc\" is an invalid float." + errorTail);
+    if (const auto image = x->wait_for_image(
+            dialog.id, [](const Image& i) { return i.distinct_colours() > 2; }, generous))
+        image->write_png(
+            (outputDir / (std::string("error-dialog-") + GetParam().name + ".png")).string());
     // OK has the focus; Tab moves it to Cancel, Space presses that.
     x->key(keysym::Tab);
     x->key(' ');

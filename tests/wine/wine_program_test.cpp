@@ -140,6 +140,30 @@ protected:
     inline static std::string exePath;  // the program, as Wine names it
 };
 
+// What Windows reads of the file before it runs a line of it: a GUI program
+// (no console window), the icon Explorer shows, and the manifest.
+TEST(WindowsProgramFile, IsAGuiProgramWithItsIconAndManifest) {
+    const std::string folder = fs::path(zipPath).stem().string();
+    Process unzip = Process::start("unzip", {"-p", zipPath, folder + "/coatwise.exe"}, {});
+    ASSERT_TRUE(unzip.wait(60s));
+    const std::string exe = unzip.out();
+    ASSERT_GT(exe.size(), 0x40u);
+    auto le = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(exe.at(at + std::size_t(i)));
+        return value;
+    };
+    const std::size_t pe = le(0x3c, 4);
+    ASSERT_EQ(exe.substr(pe, 4), std::string("PE\0\0", 4));
+    const std::size_t optional = pe + 24;
+    EXPECT_EQ(le(optional, 2), 0x20bu) << "not a 64-bit program";
+    EXPECT_EQ(le(optional + 68, 2), 2u) << "not the GUI subsystem";
+    const std::string mainIcon("M\0A\0I\0N\0I\0C\0O\0N\0", 16);  // resource names are UTF-16
+    EXPECT_NE(exe.find(mainIcon), std::string::npos);
+    EXPECT_NE(exe.find("name=\"Coatwise.Coatwise\""), std::string::npos);
+}
+
 TEST_P(WineProgram, OpensAtItsSizeAndClosingExitsZero) {
     // The first start also starts Wine's own services; the second finds them running.
     for (const char* kind : {"cold", "warm"}) {

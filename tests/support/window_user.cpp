@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -45,13 +47,18 @@ WindowUser::Report WindowUser::errorReport() {
 }
 
 std::string WindowUser::copied(const std::function<void()>& copy) {
-    // Wine copies the X clipboard into its own when another client takes it,
-    // and a program's copy that meets that moment is lost (Windows keeps the
-    // clipboard for one user at a time). A person copies again; so do we.
-    constexpr int attempts = 3;
-    for (int i = 0; i < attempts; ++i)
-        if (auto text = x->copied_text(copy, patience / attempts)) return *text;
-    return "(nothing copied)";
+    // Wine copies the X clipboard into its own whenever another client takes
+    // it, as we do to see the copy arrive, and a program's copy that meets that
+    // moment is lost: Windows lends its clipboard to one user at a time. A
+    // person copies again after a moment; so do we, until our patience is out.
+    constexpr Milliseconds attempt = 3s;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<Milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= Milliseconds(0)) return "(nothing copied)";
+        if (auto text = x->copied_text(copy, std::min(attempt, left))) return *text;
+    }
 }
 
 int WindowUser::exitCode(Process& program) {

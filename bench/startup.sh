@@ -24,15 +24,9 @@ peers=(galculator:galculator speedcrunch:speedcrunch kcalc:kcalc)
 if $install_peers; then
     # shellcheck source=../scripts/setup.sh
     . "$root/scripts/setup.sh"
-    missing=()
-    for peer in "${peers[@]}"; do
-        command -v "${peer#*:}" >/dev/null 2>&1 || missing+=("${peer%%:*}")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        as_root apt-get update -qq &&
-            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-            echo "Could not install ${missing[*]}; measuring without them" >&2
-    fi
+    # In a subshell: install_packages exits when it fails, and the bench
+    # measures whatever it has.
+    (install_packages "${peers[@]%%:*}") || echo "Measuring without the peers that could not be installed" >&2
 fi
 
 cmake -S "$root" -B "$build" -DCOATWISE_GUI=ON >/dev/null

@@ -140,12 +140,6 @@ void Application::terminate() {
 
 QString Application::hint() const { return hints_->text(); }
 
-int Application::addHintListener(std::function<void()> listener) {
-    return hints_->addListener(std::move(listener));
-}
-
-void Application::removeHintListener(int id) { hints_->removeListener(id); }
-
 bool Application::notify(QObject* receiver, QEvent* event) {
     // Our own pop-ups and status line stand in for Qt's tooltips and status tips.
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) return true;

@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -69,11 +68,9 @@ public:
     // For an error that escapes start-up: reports it, returns the exit code 217.
     [[nodiscard]] int reportStartupError(const std::exception& error);
 
-    // The current hint text and its listeners (called last registered first,
-    // only when the text changes).
+    // The current hint text, and the hint machine that tells its listeners
+    // (last registered first) when the text changes.
     QString hint() const;
-    int addHintListener(std::function<void()> listener);
-    void removeHintListener(int id);
     Hints& hints() { return *hints_; }
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -53,7 +53,7 @@ Finished run(const std::string& program, const std::vector<std::string>& args) {
     Process p = Process::start(program, args, {});
     const auto status = p.wait(120s);
     if (!status) return {-1, p.out(), p.err() + "(still running after 120 s)"};
-    return {status->exited() ? status->code : 1000 + status->signal, p.out(), p.err()};
+    return {status->result(), p.out(), p.err()};
 }
 
 class Package : public ::testing::Test {

@@ -108,14 +108,12 @@ void setDialogPatience(int ms) {
     if (watchdog) watchdog->patienceMs = ms;
 }
 
-int runTests(int argc, char** argv, const QString& iconPath,
-             const std::function<void(toolkit::Application&)>& prepare) {
+int runTests(int argc, char** argv, const QString& iconPath) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     toolkit::Application app(argc, argv);
     app.setTitle("Coatwise");
     app.RequireDerivedFormResource = true;
-    if (prepare) prepare(app);
     app.initialize(iconPath.isEmpty() ? QIcon() : QIcon(iconPath));
     DialogWatchdog guard;
     watchdog = &guard;

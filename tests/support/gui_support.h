@@ -12,7 +12,6 @@
 class QWidget;
 
 namespace toolkit {
-class Application;
 class ComboBox;
 class ErrorDialog;
 }  // namespace toolkit
@@ -50,10 +49,8 @@ private:
 
 // The main() of an in-process GUI test program: the offscreen platform unless
 // another is set, an application object set up as the program sets up its own
-// (`prepare` may add to it before initialisation, the icon is loaded once
-// the application exists), then every test.
-int runTests(int argc, char** argv, const QString& iconPath,
-             const std::function<void(toolkit::Application&)>& prepare = {});
+// (the icon is loaded once the application exists), then every test.
+int runTests(int argc, char** argv, const QString& iconPath);
 
 // How long a modal dialog may stay open before the watchdog that runTests()
 // installs fails the running test and closes the dialog (an error dialog is

@@ -27,6 +27,8 @@ struct ExitStatus {
     int signal = 0;        // the signal that ended it, 0 when it exited
     long max_rss_kib = 0;  // peak resident set size, from wait4()
     bool exited() const { return signal == 0; }
+    // The exit code, or 1000 + the signal that ended the child: one number to compare.
+    int result() const { return exited() ? code : 1000 + signal; }
 };
 
 // A child process. Ending it (destructor) kills it with SIGKILL and reaps it

@@ -63,8 +63,7 @@ std::string WindowUser::copied(const std::function<void()>& copy) {
 
 int WindowUser::exitCode(Process& program) {
     const auto status = program.wait(patience);
-    if (!status) return -1;
-    return status->exited() ? status->code : 1000 + status->signal;
+    return status ? status->result() : -1;
 }
 
 }  // namespace coatwise::test

@@ -59,12 +59,12 @@ TEST_F(HintText, ListenersRunOnlyWhenTheTextChanges) {
 
 TEST_F(HintText, ListenersAreCalledLastRegisteredFirst) {
     QStringList order;
-    const int first = app().addHintListener([&] { order << "first"; });
-    const int second = app().addHintListener([&] { order << "second"; });
+    const int first = hints().addListener([&] { order << "first"; });
+    const int second = hints().addListener([&] { order << "second"; });
     mouse.move(form->PBEdit1);
-    app().removeHintListener(second);
+    hints().removeListener(second);
     mouse.move(form.get(), {5, 5});
-    app().removeHintListener(first);
+    hints().removeListener(first);
     EXPECT_EQ(order, QStringList({"second", "first", "first"}));
 }
 

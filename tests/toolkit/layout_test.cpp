@@ -270,7 +270,7 @@ TEST(FormLayout, AnyBytesLoadOrStopWithAMessage) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray original = file.readAll();
     std::mt19937 random(20261215);
-    const char alphabet[] = "<>/=\"'&;#x![]-?CDATA \n\r\t\xC3\xA9\xFF0123456789abcdefwidgetname";
+    const char alphabet[] = "<>/=\"'&;#x![]-?CDATA \n\r\t\xC3\xA9\xFF" "0123456789abcdefwidgetname";
     int loaded = 0;
     for (int run = 0; run < 2000; ++run) {
         QByteArray bytes = original;

@@ -10,6 +10,7 @@
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
 #include "toolkit/error_dialog.h"
+#include "toolkit/hints.h"
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
 #include "window_test_support.h"
@@ -181,7 +182,7 @@ TEST_F(WindowBehaviour, ANonNumericTextIsReportedAndChangesNothing) {
 TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
     auto* bar = window->statusBar();
     int calls = 0;
-    const int listener = toolkit::Application::instance()->addHintListener([&] { ++calls; });
+    const int listener = toolkit::Application::instance()->hints().addListener([&] { ++calls; });
 
     mouse.move(find("Label1"));
     EXPECT_EQ(calls, 0) << "a label without hint keeps the hint text empty";
@@ -204,7 +205,7 @@ TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
     EXPECT_TRUE(bar->SimplePanel()) << "never back to the panel";
     EXPECT_EQ(instructionText.size(), 106);
     EXPECT_EQ(instructionText.toUtf8().size(), 196);
-    toolkit::Application::instance()->removeHintListener(listener);
+    toolkit::Application::instance()->hints().removeListener(listener);
 }
 
 // On a locale whose decimal separator is a point the window offers its numbers

@@ -126,7 +126,7 @@ protected:
             ADD_FAILURE() << command << " did not end";
             return -1;
         }
-        return status->exited() ? status->code : 1000 + status->signal;
+        return status->result();
     }
 
     Process start() {

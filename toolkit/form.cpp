@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/exception_relay.h"
@@ -64,15 +66,25 @@ void Form::setMaximizable(bool on) {
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // restored from minimised: not a new show
-    if (!shownBefore_ && position_ == QLatin1String("screenCenter")) {
-        if (const QScreen* where = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(where->geometry().center());
-            move(frame.topLeft());
-        }
-    }
+    if (!shownBefore_ && position_ == QLatin1String("screenCenter")) placeOnPrimaryScreen();
     shownBefore_ = true;
     ExceptionRelay::guarded([this] { emit shown(); });
+}
+
+// A main window opens on the main monitor, wherever the layout was designed to
+// stand. One larger than the screen's free area still keeps its title bar on the
+// screen, where the mouse can grab it and move the window.
+void Form::placeOnPrimaryScreen() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(primary->geometry().center());
+    const QRect free = primary->availableGeometry();
+    if (frame.width() > free.width() || frame.height() > free.height()) {
+        frame.moveLeft(std::max(frame.left(), free.left()));
+        frame.moveTop(std::max(frame.top(), free.top()));
+    }
+    move(frame.topLeft());
 }
 
 void Form::closeEvent(QCloseEvent* event) {

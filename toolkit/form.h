@@ -6,7 +6,8 @@
 // form_loader.h for what the layout may hold.
 //
 // Properties a layout sets on its root widget:
-//   position    "screenCenter": centred on the screen when first shown;
+//   position    "screenCenter": centred on the primary screen when first shown,
+//               its title bar kept on that screen when it does not fit;
 //               "designed" (default): where the layout or the platform puts it.
 //   maximizable false: the title bar has no (or a disabled) maximise button.
 //   hint, showHint, parentShowHint: as for every control.
@@ -66,6 +67,7 @@ protected:
 
 private:
     [[noreturn]] void missingComponent(const QString& name) const;
+    void placeOnPrimaryScreen();
 
     QString position_ = QStringLiteral("designed");
     bool maximizable_ = true;

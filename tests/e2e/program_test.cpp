@@ -47,6 +47,41 @@ TEST_F(Program, OpensCentredAndClosesWithExitCodeZero) {
     EXPECT_EQ(program.out(), "");
 }
 
+// On a screen smaller than the window (a small one, or a laptop's at scale 2)
+// its top-left corner, where the title bar starts, stays on the screen.
+struct SmallScreen {
+    const char* name;
+    int width, height;
+    const char* scale;
+    friend void PrintTo(const SmallScreen& s, std::ostream* out) { *out << s.name; }
+};
+
+class ProgramOnASmallScreen : public Program, public ::testing::WithParamInterface<SmallScreen> {
+    void SetUp() override {
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        session = std::make_unique<XSession>(GetParam().width, GetParam().height);
+        x = session.get();
+    }
+};
+
+TEST_P(ProgramOnASmallScreen, KeepsItsTopLeftCornerOnTheScreen) {
+    Process program = x->start(COATWISE_PROGRAM, {},
+                               {{"LC_ALL", "ru_RU.UTF-8"}, {"QT_SCALE_FACTOR", GetParam().scale}});
+    const WindowInfo window = mainWindow(program);
+    EXPECT_EQ(window.geometry.x, 0);
+    EXPECT_EQ(window.geometry.y, 0);
+    const int scale = std::stoi(GetParam().scale);
+    EXPECT_EQ(window.geometry.width, 651 * scale) << "only the position changes";
+    EXPECT_EQ(window.geometry.height, 495 * scale);
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramOnASmallScreen,
+                         ::testing::Values(SmallScreen{"Vga", 640, 480, "1"},
+                                           SmallScreen{"LaptopAtScale2", 1280, 800, "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Program, RendersTheWindow) {
     Process program = start();
     const WindowInfo window = mainWindow(program);

@@ -12,13 +12,18 @@ coatwise_run_packages=(
 )
 # What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.
 coatwise_test_packages=(
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
     dpkg-dev lintian
 )
+# What the tests' and benchmarks' configure asks CMake and pkg-config for. The
+# program's own configure must ask for none of them, or scripts/run would fail
+# on a machine that never ran scripts/test.
+coatwise_test_cmake_packages=(GTest benchmark Qt6Test ZLIB Python3)
+coatwise_test_pkgconfig_modules=(xcb xcb-xtest)
 # The locales the tests switch between: comma and point decimal separators,
 # and separators that are not one ASCII byte.
 coatwise_test_locales=(ru_RU.UTF-8 en_US.UTF-8 ps_AF.UTF-8 fr_FR.UTF-8 de_CH.UTF-8)
@@ -83,6 +88,10 @@ ensure_locales() {
         exit 1
     }
 }
+
+# The program alone, as scripts/run builds it: no tests, no benchmarks, so
+# that nothing only they use is asked for.
+coatwise_program_options=(-DCOATWISE_TESTS=OFF -DCOATWISE_BENCH=OFF)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

@@ -2,6 +2,8 @@
 // key events, the window manager's close request, the clipboard to read texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +95,52 @@ TEST_F(Program, RendersTheWindow) {
     EXPECT_GT(image->fraction_not(image->most_common_colour()), 0.1);
     image->write_png(std::string(SCREENSHOT_DIR) + "/coatwise.png");
     x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+// The pictures at the top of the README: the window as it opens, and the
+// error report over it. scripts/screenshots takes them into docs/; every
+// other run writes them into the build tree.
+std::string pictureDir() {
+    const char* dir = std::getenv("COATWISE_SCREENSHOT_DIR");
+    return dir && *dir ? dir : SCREENSHOT_DIR;
+}
+
+Image crop(const Image& image, const Geometry& g) {
+    Image part;
+    part.width = g.width;
+    part.height = g.height;
+    for (int y = g.y; y < g.y + g.height; ++y)
+        for (int x = g.x; x < g.x + g.width; ++x) part.pixels.push_back(image.at(x, y));
+    return part;
+}
+
+TEST_F(Program, TakesTheReadmesPictures) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    const auto painted = [](const Image& i) { return i.distinct_colours() > 20; };
+    const auto opened = x->wait_for_image(window.id, painted, generous);
+    ASSERT_TRUE(opened) << "the window never painted";
+    opened->write_png(pictureDir() + "/window.png");
+
+    typeInto(window, at::zincDensity, "abc");
+    click(window, at::zincEfficiency);
+    const Report report = errorReport();
+    ASSERT_NE(report.text, "(no dialog)");
+    // The report over the window, as a person sees it: the part of the screen
+    // both cover. The dialog paints after it maps.
+    const Geometry& w = window.geometry;
+    const Geometry& d = report.dialog.geometry;
+    Geometry both;
+    both.x = std::max(0, std::min(w.x, d.x));
+    both.y = std::max(0, std::min(w.y, d.y));
+    both.width = std::min(x->screen_width(), std::max(w.x + w.width, d.x + d.width)) - both.x;
+    both.height = std::min(x->screen_height(), std::max(w.y + w.height, d.y + d.height)) - both.y;
+    const auto dialogPainted = x->wait_for_image(report.dialog.id, painted, generous);
+    ASSERT_TRUE(dialogPainted) << "the dialog never painted";
+    crop(x->screenshot(x->root()), both).write_png(pictureDir() + "/error-report.png");
+
+    x->key(keysym::Escape);
     EXPECT_EQ(exitCode(program), 0);
 }
 

@@ -1,14 +1,15 @@
 #include "toolkit/form.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <vector>
 
 #include "toolkit/exception_relay.h"
-#include "toolkit/form_loader.h"
+#include "toolkit/form_layout.h"
+#include "toolkit/icon_file.h"
+#include "toolkit/label.h"
 
 namespace toolkit {
 
@@ -40,9 +41,12 @@ QString Form::className() const {
 
 void Form::build(bool layoutRequired) {
     const QString name = className();
-    QFile file(FormLoader::resourcePath(name));
-    if (file.exists()) {
-        FormLoader::build(*this, file);
+    if (const FormSetup setup = compiledLayoutOf(name)) {
+        setup(*this);
+        // A label fits its text whenever the text or font changes; this covers
+        // one whose layout sets neither after its geometry.
+        const auto labels = findChildren<Label*>();
+        for (Label* label : labels) label->fitToText();
     } else if (layoutRequired) {
         throw EResNotFound(name);
     }
@@ -59,6 +63,11 @@ void Form::setMaximizable(bool on) {
                        Qt::WindowCloseButtonHint);
     }
     setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+}
+
+void Form::setIcon(const QString& path) {
+    setWindowIcon(iconFromFile(path));
+    icon_ = path;
 }
 
 void Form::showEvent(QShowEvent* event) {

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-Label::Label(QWidget* parent) : QLabel(parent), HintHolder(this) {
+Label::Label(QWidget* parent) : QLabel(parent), HintHolder(this), PixelFontHolder(this) {
     setAutoFillBackground(false);
     setWordWrap(false);
     setTextFormat(Qt::PlainText);

@@ -13,8 +13,10 @@ function(coatwise_add_form_layout target layout form_class form_header)
   get_filename_component(layout ${layout} ABSOLUTE)
   get_filename_component(name ${layout} NAME_WE)
   string(REGEX REPLACE "^.*::" "" form_class_name ${form_class})
-  # -a: the handlers are bound by the layout's connections, not by name.
-  qt_wrap_ui(generated ${layout} OPTIONS -a)
+  # The handlers are bound by the layout's connections, not by their names (-a),
+  # and always through member pointers, which the compiler checks: uic would
+  # bind the slots a layout lists under <slots> by their names, as text.
+  qt_wrap_ui(generated ${layout} OPTIONS -a --connections pmf)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/ui_${name}.checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DLAYOUT=${layout} -DGENERATED=${generated} -DSTAMP=${stamp}

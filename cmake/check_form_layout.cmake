@@ -17,8 +17,10 @@ if(by_name)
     list(LENGTH breaks line)
     math(EXPR line "${line} + 1")
   endif()
-  message(FATAL_ERROR "${LAYOUT}:${line}: property ${property} is set by name "
-    "(stdset=\"0\"), so nothing checks that the control has it. The toolkit's "
-    "controls declare every property a layout may set: remove stdset=\"0\".")
+  # On one line, as compilers write their errors (FATAL_ERROR would wrap it).
+  message(NOTICE "${LAYOUT}:${line}: property ${property} is set by name (stdset=\"0\"), "
+    "so nothing checks that the control has it; the toolkit's controls declare every "
+    "property a layout may set: remove stdset=\"0\".")
+  message(FATAL_ERROR "A layout sets a property by name")
 endif()
 file(TOUCH ${STAMP})

@@ -43,8 +43,8 @@ void Form::build(bool layoutRequired) {
     const QString name = className();
     if (const FormSetup setup = compiledLayoutOf(name)) {
         setup(*this);
-        // A label fits its text whenever the text or font changes; this covers
-        // one whose layout sets neither after its geometry.
+        // Labels fit their texts as the texts come, after the fonts; this fits
+        // the ones that the layout gives no text, in the fonts they ended with.
         const auto labels = findChildren<Label*>();
         for (Label* label : labels) label->fitToText();
     } else if (layoutRequired) {

@@ -50,8 +50,8 @@ public:
 
     void initialize(const QIcon& icon);
 
-    // Constructs F and builds it from ":/forms/<F's class name>.ui" (a missing
-    // layout is EResNotFound while RequireDerivedFormResource is on). The first
+    // Constructs F and builds it from the layout compiled for F's class name (a
+    // class without one is EResNotFound while RequireDerivedFormResource is on). The first
     // form created is the main form; closing it terminates the application.
     // The application owns the forms.
     template <class F>

@@ -24,7 +24,7 @@ public:
 
 }  // namespace
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this) {
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this), PixelFontHolder(this) {
     // setEditable(true) would give the field a completer over the list (a model
     // proxy: 0.7 million instructions per selector at start) only for us to drop
     // it; a field that comes with a completer of its own keeps QComboBox from

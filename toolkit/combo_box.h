@@ -13,14 +13,16 @@
 #include <QComboBox>
 
 #include "toolkit/hint_properties.h"
+#include "toolkit/pixel_font.h"
 
 namespace toolkit {
 
-class ComboBox : public QComboBox, public HintHolder {
+class ComboBox : public QComboBox, public HintHolder, public PixelFontHolder {
     Q_OBJECT
     Q_PROPERTY(QString hint READ hint WRITE setHint)
     Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
     Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 
 public:
     static constexpr int kListRowHeight = 16;

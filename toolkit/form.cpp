@@ -1,7 +1,6 @@
 #include "toolkit/form.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -10,7 +9,9 @@
 #include <vector>
 
 #include "toolkit/exception_relay.h"
-#include "toolkit/form_loader.h"
+#include "toolkit/form_layout.h"
+#include "toolkit/icon_file.h"
+#include "toolkit/label.h"
 
 namespace toolkit {
 
@@ -42,9 +43,12 @@ QString Form::className() const {
 
 void Form::build(bool layoutRequired) {
     const QString name = className();
-    QFile file(FormLoader::resourcePath(name));
-    if (file.exists()) {
-        FormLoader::build(*this, file);
+    if (const FormSetup setup = compiledLayoutOf(name)) {
+        setup(*this);
+        // Labels fit their texts as the texts come, after the fonts; this fits
+        // the ones that the layout gives no text, in the fonts they ended with.
+        const auto labels = findChildren<Label*>();
+        for (Label* label : labels) label->fitToText();
     } else if (layoutRequired) {
         throw EResNotFound(name);
     }
@@ -61,6 +65,11 @@ void Form::setMaximizable(bool on) {
                        Qt::WindowCloseButtonHint);
     }
     setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+}
+
+void Form::setIcon(const QString& path) {
+    setWindowIcon(iconFromFile(path));
+    icon_ = path;
 }
 
 void Form::showEvent(QShowEvent* event) {

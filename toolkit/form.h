@@ -1,15 +1,17 @@
 #pragma once
 
-// Base of every form. A form is built from its stored layout, the Qt Designer
-// file ":/forms/<ClassName>.ui" in the program's resources, where ClassName is
-// the most derived class's name without namespace (e.g. "TForm1"); see
-// form_loader.h for what the layout may hold.
+// Base of every form. A form is built from its layout, the Qt Designer file
+// <ClassName>.ui that uic compiles into the program (form_layout.h), where
+// ClassName is the most derived class's name without namespace (e.g. "TForm1").
 //
 // Properties a layout sets on its root widget:
 //   position    "screenCenter": centred on the primary screen when first shown,
 //               its title bar kept on that screen when it does not fit;
 //               "designed" (default): where the layout or the platform puts it.
 //   maximizable false: the title bar has no (or a disabled) maximise button.
+//   icon        the window's icon, read from this image file or resource; a
+//               layout's windowIcon would have Qt offer the file to every image
+//               plug-in first (see icon_file.h).
 //   hint, showHint, parentShowHint: as for every control.
 
 #include <QString>
@@ -33,21 +35,25 @@ class Form : public QWidget, public HintHolder {
     Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
     Q_PROPERTY(QString position READ position WRITE setPosition)
     Q_PROPERTY(bool maximizable READ maximizable WRITE setMaximizable)
+    Q_PROPERTY(QString icon READ icon WRITE setIcon)
 
 public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
     QString className() const;
-    // Loads the stored layout into this form, then bindComponents(), then
-    // created(). A form class without a layout is EResNotFound when
-    // `layoutRequired`, else an empty form.
+    // Builds this form from its class's compiled layout, sizes its labels to
+    // their texts, then bindComponents(), then created(). A form class without
+    // a layout is EResNotFound when `layoutRequired`, else an empty form.
     void build(bool layoutRequired = false);
 
     QString position() const { return position_; }
     void setPosition(const QString& position) { position_ = position; }
     bool maximizable() const { return maximizable_; }
     void setMaximizable(bool on);
+    QString icon() const { return icon_; }
+    // Throws std::runtime_error when the file cannot be read as an image.
+    void setIcon(const QString& path);
 
     // The component of the layout called `name`; throws std::logic_error if missing.
     template <class W>
@@ -71,6 +77,7 @@ private:
 
     QString position_ = QStringLiteral("designed");
     bool maximizable_ = true;
+    QString icon_;
     bool shownBefore_ = false;
 };
 

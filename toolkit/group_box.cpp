@@ -2,7 +2,7 @@
 
 namespace toolkit {
 
-GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent), HintHolder(this) {
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent), HintHolder(this), PixelFontHolder(this) {
     // A group is not a tab stop itself; its children are.
     setFocusPolicy(Qt::NoFocus);
 }

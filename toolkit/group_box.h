@@ -13,14 +13,16 @@
 #include <QRect>
 
 #include "toolkit/hint_properties.h"
+#include "toolkit/pixel_font.h"
 
 namespace toolkit {
 
-class GroupBox : public QGroupBox, public HintHolder {
+class GroupBox : public QGroupBox, public HintHolder, public PixelFontHolder {
     Q_OBJECT
     Q_PROPERTY(QString hint READ hint WRITE setHint)
     Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
     Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 
 public:
     static constexpr QPoint kClientOffset{2, 16};

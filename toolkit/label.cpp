@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-Label::Label(QWidget* parent) : QLabel(parent), HintHolder(this) {
+Label::Label(QWidget* parent) : QLabel(parent), HintHolder(this), PixelFontHolder(this) {
     setAutoFillBackground(false);
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
@@ -20,7 +20,12 @@ void Label::fitToText() { resize(sizeHint()); }
 
 void Label::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) fitToText();
+    // While a layout is built the texts come after the fonts: measuring an empty
+    // label in a font it is about to leave would load that font for nothing.
+    // The form fits every label once its layout is built (Form::build).
+    if (event->type() == QEvent::FontChange &&
+        (!text().isEmpty() || testAttribute(Qt::WA_WState_Polished)))
+        fitToText();
 }
 
 }  // namespace toolkit

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-ReadOnlyEdit::ReadOnlyEdit(QWidget* parent) : QLineEdit(parent), HintHolder(this) {
+ReadOnlyEdit::ReadOnlyEdit(QWidget* parent) : QLineEdit(parent), HintHolder(this), PixelFontHolder(this) {
     setReadOnly(true);
     setFocusPolicy(Qt::StrongFocus);
 }

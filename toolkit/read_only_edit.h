@@ -5,14 +5,16 @@
 #include <QLineEdit>
 
 #include "toolkit/hint_properties.h"
+#include "toolkit/pixel_font.h"
 
 namespace toolkit {
 
-class ReadOnlyEdit : public QLineEdit, public HintHolder {
+class ReadOnlyEdit : public QLineEdit, public HintHolder, public PixelFontHolder {
     Q_OBJECT
     Q_PROPERTY(QString hint READ hint WRITE setHint)
     Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
     Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 
 public:
     explicit ReadOnlyEdit(QWidget* parent = nullptr);

@@ -1,5 +1,5 @@
 #pragma once
-// The calculator's one window, built from its stored layout (TForm1.ui).
+// The calculator's one window, built from its layout (TForm1.ui, compiled by uic).
 //
 // How a rate reaches the screen: the user clicks a selector of a metal's group;
 // the toolkit raises that selector's click(); its handler ComboBoxNClick calls

@@ -2,65 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <ostream>
 
 #include "gui_support.h"
+#include "layout_form.h"
 #include "toolkit/application.h"
-#include "toolkit/application_properties.h"
-#include "toolkit/combo_box.h"
 #include "toolkit/error_dialog.h"
 #include "toolkit/error_text.h"
-#include "toolkit/form.h"
-#include "toolkit/group_box.h"
-#include "toolkit/label.h"
-#include "toolkit/read_only_edit.h"
-#include "toolkit/status_bar.h"
 
 namespace toolkit::test {
 
 inline const QString kInstruction = QStringLiteral(" Choose the values, then click a selector");
-
-// Built from forms/TLayoutForm.ui; its handlers write what they saw to `events`.
-class TLayoutForm : public toolkit::Form {
-    Q_OBJECT
-public:
-    toolkit::Label* Label1 = nullptr;
-    toolkit::Label* Label2 = nullptr;
-    toolkit::Label* Label3 = nullptr;
-    toolkit::GroupBox* GroupBox1 = nullptr;
-    toolkit::ComboBox* ComboBox1 = nullptr;
-    toolkit::ComboBox* ComboBox2 = nullptr;
-    toolkit::ReadOnlyEdit* PBEdit1 = nullptr;
-    toolkit::StatusBar* StatusBar1 = nullptr;
-    toolkit::ApplicationProperties* ApplicationProperties1 = nullptr;
-
-    QStringList events;
-    std::function<void()> onComboBox2Click;  // runs after the event is recorded; may throw
-
-public slots:
-    void FormCreate() { events << "FormCreate"; }
-    void FormShow() { events << "FormShow"; }
-    void ComboBox1Click() { events << "ComboBox1Click " + texts(); }
-    void ComboBox2Click();
-    void ComboBox1Change() { events << "ComboBox1Change " + ComboBox1->currentText(); }
-    void ComboBox1Select() { events << "ComboBox1Select"; }
-    void ShowHint();
-
-protected:
-    void bindComponents() override;
-
-private:
-    QString texts() const { return ComboBox1->currentText() + "/" + ComboBox2->currentText(); }
-};
-
-// A form class that has no stored layout.
-class TNoLayoutForm : public toolkit::Form {
-    Q_OBJECT
-};
 
 toolkit::Application& app();
 

@@ -18,8 +18,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -117,9 +117,8 @@ int wmain(int argc, wchar_t** argv) {
     // As the settings do: every top-level window hears of it, and a hung one
     // does not hold the broadcast up.
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
-                             reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG, patienceMs,
-                             &answer)) {
+    if (!SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                             SMTO_ABORTIFHUNG, patienceMs, &answer)) {
         return fail("the broadcast did not go out");
     }
     return 0;

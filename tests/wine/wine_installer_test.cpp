@@ -301,7 +301,9 @@ protected:
         return keys;
     }
 
-    // Where the installer put the Start menu's programs, as its log says.
+    // Where the installer put the Start menu's programs, as its log says:
+    // for a package installed per machine Windows takes the all-users menu,
+    // Wine 8.0 the installing user's.
     fs::path programMenu(const std::string& installLog) {
         std::ifstream in(outputDir / installLog);
         std::string line;

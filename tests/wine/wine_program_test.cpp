@@ -248,7 +248,7 @@ TEST_F(RegionalSettingsChange, WindowFollowsTheNewDecimalSeparator) {
     const WindowInfo window = mainWindow(program);
     EXPECT_EQ(textOf(window, at::cadmiumResult), "9,1");
 
-    changeDecimalSeparator(".");
+    ASSERT_NO_FATAL_FAILURE(changeDecimalSeparator("."));
     EXPECT_EQ(textOf(window, at::cadmiumResult), "9.1");
     // Reading the selector clicks it: its item converts with the new separator.
     EXPECT_EQ(textOf(window, at::cadmiumDensity), "0.5");
@@ -257,7 +257,7 @@ TEST_F(RegionalSettingsChange, WindowFollowsTheNewDecimalSeparator) {
     EXPECT_EQ(textOf(window, at::cadmiumResult), "36.4");
 
     // Back to the comma: the typed "2.0" is still there and is now refused.
-    changeDecimalSeparator(",");
+    ASSERT_NO_FATAL_FAILURE(changeDecimalSeparator(","));
     click(window, at::cadmiumDensity);
     auto [dialog, text] = errorReport();
     EXPECT_EQ(text, "\"2.0\" is an invalid float." + errorTail);

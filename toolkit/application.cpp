@@ -23,6 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace toolkit {
 
@@ -79,6 +86,25 @@ void appendToRegularFile(const QByteArray& path, const QByteArray& record) {
 #endif
 }
 
+#ifdef Q_OS_WIN
+// Windows tells every top-level window of a change of the user's settings
+// (the regional ones among them) by WM_SETTINGCHANGE, which Qt's platform
+// plugin does not pass on as a locale change. It becomes one here, posted,
+// so that the separators are read again after the message has been handled
+// and through the same event as everywhere else. The message is left to Qt.
+class SettingChangeFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType == "windows_generic_MSG" &&
+            static_cast<const MSG*>(message)->message == WM_SETTINGCHANGE) {
+            QCoreApplication::postEvent(QCoreApplication::instance(),
+                                        new QEvent(QEvent::LocaleChange));
+        }
+        return false;
+    }
+};
+#endif
+
 // Leaves the application's process with `code`, letting the run-time's normal
 // exit run (atexit handlers, stream flushing).
 [[noreturn]] void endProcess(int code) {
@@ -96,6 +122,10 @@ Application::Application(int& argc, char** argv)
     // Only the main form decides when the program ends.
     setQuitOnLastWindowClosed(false);
     installAccessibleRoles();
+#ifdef Q_OS_WIN
+    static SettingChangeFilter settingChanges;
+    installNativeEventFilter(&settingChanges);
+#endif
 }
 
 Application::~Application() {

@@ -4,12 +4,14 @@
 // whose geometry is the client area, and Wine hands its clipboard to X, so the
 // texts are read the way a person would copy them.
 //
-//   wine_program_test <zip> <output directory>
+//   wine_program_test <zip> <helpers folder> <output directory>
 //
 // Wine takes the user's locale from LC_ALL / LC_MESSAGES / LANG; the
 // registry's "HKCU\Control Panel\International" sDecimal and sThousand
 // override its separators until the locale changes, when Wine writes them
-// afresh. Each row below sets the number format one of these ways.
+// afresh. Each row below sets the number format one of these ways. The
+// helpers folder holds regional_settings.exe and refresh_locale.dll, which
+// change the decimal separator while the program runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <filesystem>
 
 #include "window_user.h"
+#include "wine_prefix.h"
 
 namespace coatwise::test {
 namespace {
@@ -27,7 +30,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto generous = 60s;
 
 std::string zipPath;
+fs::path helpersDir;
 fs::path outputDir;
+
+const std::string internationalKey = "HKCU\\Control Panel\\International";
 
 const std::string errorTail =
     // Wine turns the dialog's CR LF line breaks into LF on the X clipboard.
@@ -55,89 +61,62 @@ std::string withSeparator(std::string text, char separator) {
     return text;
 }
 
-// One Xvfb and one Wine prefix for the whole run.
-class WineProgram : public ::testing::TestWithParam<NumberLocale>, protected WindowUser {
+// One Xvfb and one Wine prefix, the zip unpacked into it, for the whole run.
+class WineZip : public ::testing::Test, protected WindowUser {
 protected:
-    WineProgram() : WindowUser(generous) { x = session; }
+    WineZip() : WindowUser(generous) { x = session; }
 
     static void SetUpTestSuite() {
         session = new XSession();
-        prefix = outputDir / "prefix";
-        fs::remove_all(prefix);
-        fs::create_directories(outputDir);
         const auto start = Clock::now();
-        ASSERT_EQ(run("wine", {"wineboot", "--init"}, "en_US.UTF-8", 300s), 0);
-        run("wineserver", {"-w"}, "en_US.UTF-8", 120s);
+        prefix = new WinePrefix(*session, outputDir / "prefix");
         std::printf("[ wine     ] fresh prefix in %.1f s\n", seconds(Clock::now() - start));
-        // Only C: stays: the program finds nothing outside its own folder.
-        fs::remove(prefix / "dosdevices" / "z:");
-        ASSERT_EQ(run("unzip", {"-q", zipPath, "-d", (prefix / "drive_c").string()}, "C", 60s), 0);
+        const fs::path driveC = prefix->hostPath("C:\\");
+        ASSERT_EQ(prefix->run("unzip", {"-q", zipPath, "-d", driveC.string()}, "C", 60s).code, 0);
         const std::string folder = fs::path(zipPath).stem().string();
-        ASSERT_TRUE(fs::exists(prefix / "drive_c" / folder / "coatwise.exe"));
+        ASSERT_TRUE(fs::exists(driveC / folder / "coatwise.exe"));
         exePath = "C:\\" + folder + "\\coatwise.exe";
     }
 
     static void TearDownTestSuite() {
-        run("wineserver", {"-k"}, "C", 60s);
+        delete prefix;
+        prefix = nullptr;
         delete session;
         session = nullptr;
     }
 
-    void SetUp() override {
-        // Each test starts Wine afresh, in its own locale.
-        run("wineserver", {"-k"}, "C", 60s);
-        const NumberLocale& locale = GetParam();
-        const std::string key = "HKCU\\Control Panel\\International";
-        if (locale.registryDecimal) {
-            ASSERT_EQ(run("wine",
-                          {"reg", "add", key, "/v", "sDecimal", "/d", locale.registryDecimal, "/f"},
-                          locale.unixLocale, generous),
+    // Starts Wine afresh in `locale`, with the registry's decimal separator
+    // `registryDecimal`, or Wine's own for the locale when it is nullptr.
+    static void freshWine(const char* locale, const char* registryDecimal) {
+        prefix->stopAll();
+        if (registryDecimal) {
+            ASSERT_EQ(prefix
+                          ->run("wine",
+                                {"reg", "add", internationalKey, "/v", "sDecimal", "/d",
+                                 registryDecimal, "/f"},
+                                locale, generous)
+                          .code,
                       0);
         } else {
-            run("wine", {"reg", "delete", key, "/v", "sDecimal", "/f"}, locale.unixLocale,
-                generous);
+            prefix->run("wine", {"reg", "delete", internationalKey, "/v", "sDecimal", "/f"}, locale,
+                        generous);
         }
-        run("wineserver", {"-k"}, "C", 60s);
+        prefix->stopAll();
     }
 
     static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-    static Environment environment(const std::string& locale) {
-        Environment env;
-        for (auto& [name, value] : session->child_environment())
-            if (name != "QT_QPA_PLATFORM") env.emplace_back(name, value);
-        env.insert(env.end(), {{"WINEPREFIX", prefix.string()},
-                               {"WINEDEBUG", "-all"},
-                               // No offer to install Mono or Gecko.
-                               {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-                               {"LC_ALL", locale},
-                               {"LANG", locale},
-                               {"QT_QPA_PLATFORM", "windows"}});
-        return env;
-    }
-
-    static int run(const std::string& command, const std::vector<std::string>& args,
-                   const std::string& locale, Milliseconds timeout) {
-        Process p =
-            Process::start(command, args, {environment(locale), Output::capture, Output::capture});
-        const auto status = p.wait(timeout);
-        if (!status) {
-            p.kill();
-            ADD_FAILURE() << command << " did not end";
-            return -1;
-        }
-        return status->result();
-    }
-
-    Process start() {
-        return Process::start(
-            "wine", {exePath},
-            {environment(GetParam().unixLocale), Output::capture, Output::capture});
-    }
-
     inline static XSession* session = nullptr;
-    inline static fs::path prefix;
+    inline static WinePrefix* prefix = nullptr;
     inline static std::string exePath;  // the program, as Wine names it
+};
+
+class WineProgram : public WineZip, public ::testing::WithParamInterface<NumberLocale> {
+protected:
+    // Each test starts Wine afresh, in its own locale.
+    void SetUp() override { freshWine(GetParam().unixLocale, GetParam().registryDecimal); }
+
+    Process start() { return prefix->start(exePath, {}, GetParam().unixLocale); }
 };
 
 // What Windows reads of the file before it runs a line of it: a GUI program
@@ -239,18 +218,72 @@ TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
 INSTANTIATE_TEST_SUITE_P(Locales, WineProgram, ::testing::ValuesIn(numberLocales),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// The user changes the decimal separator in the Windows settings while the
+// program runs: the list items and the start results follow it at once, a
+// text the user typed and a rate the lookup wrote stay as they are, and the
+// next click computes with the new separator.
+class RegionalSettingsChange : public WineZip {
+protected:
+    static constexpr const char* locale = "ru_RU.UTF-8";  // a decimal comma to start from
+
+    void SetUp() override {
+        freshWine(locale, nullptr);
+        const fs::path folder = prefix->hostPath("C:\\coatwise-test");
+        fs::create_directories(folder);
+        for (const char* helper : {"regional_settings.exe", "refresh_locale.dll"})
+            fs::copy_file(helpersDir / helper, folder / helper,
+                          fs::copy_options::overwrite_existing);
+    }
+
+    void changeDecimalSeparator(const std::string& separator) {
+        const auto result = prefix->run(
+            "wine", {"C:\\coatwise-test\\regional_settings.exe", "  Coatwise", separator}, locale,
+            generous);
+        ASSERT_EQ(result.code, 0) << result.err;
+    }
+};
+
+TEST_F(RegionalSettingsChange, WindowFollowsTheNewDecimalSeparator) {
+    Process program = prefix->start(exePath, {}, locale);
+    const WindowInfo window = mainWindow(program);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "9,1");
+
+    ASSERT_NO_FATAL_FAILURE(changeDecimalSeparator("."));
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "9.1");
+    // Reading the selector clicks it: its item converts with the new separator.
+    EXPECT_EQ(textOf(window, at::cadmiumDensity), "0.5");
+    typeInto(window, at::cadmiumDensity, "2.0");
+    click(window, at::cadmiumDensity);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "36.4");
+
+    // Back to the comma: the typed "2.0" is still there and is now refused.
+    ASSERT_NO_FATAL_FAILURE(changeDecimalSeparator(","));
+    click(window, at::cadmiumDensity);
+    auto [dialog, text] = errorReport();
+    EXPECT_EQ(text, "\"2.0\" is an invalid float." + errorTail);
+    x->key(keysym::Return);
+    ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
+    x->focus(window.id);
+    EXPECT_EQ(textOf(window, at::cadmiumResult), "36.4");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
 }  // namespace
 }  // namespace coatwise::test
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <coatwise-...-windows-x86_64.zip> <output directory>\n",
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s <coatwise-...-windows-x86_64.zip> <helpers folder> <output "
+                     "directory>\n",
                      argv[0]);
         return 2;
     }
     coatwise::test::zipPath = std::filesystem::absolute(argv[1]).string();
-    coatwise::test::outputDir = std::filesystem::absolute(argv[2]);
+    coatwise::test::helpersDir = std::filesystem::absolute(argv[2]);
+    coatwise::test::outputDir = std::filesystem::absolute(argv[3]);
     if (!coatwise::test::XSession::find_xvfb()) {
         std::fprintf(stderr, "Xvfb is not installed\n");
         return 2;

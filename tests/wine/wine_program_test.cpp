@@ -256,11 +256,14 @@ TEST_F(RegionalSettingsChange, WindowFollowsTheNewDecimalSeparator) {
     click(window, at::cadmiumDensity);
     EXPECT_EQ(textOf(window, at::cadmiumResult), "36.4");
 
-    // Back to the comma: the typed "2.0" is still there and is now refused.
+    // Back to the comma: a typed text that is no item ("2.0" would be taken
+    // for its item when the selector loses the focus) is still there as
+    // typed, and is now refused.
+    typeInto(window, at::cadmiumDensity, "2.00");
     ASSERT_NO_FATAL_FAILURE(changeDecimalSeparator(","));
     click(window, at::cadmiumDensity);
     auto [dialog, text] = errorReport();
-    EXPECT_EQ(text, "\"2.0\" is an invalid float." + errorTail);
+    EXPECT_EQ(text, "\"2.00\" is an invalid float." + errorTail);
     x->key(keysym::Return);
     ASSERT_TRUE(x->wait_for_window_gone(dialog.id, generous));
     x->focus(window.id);

@@ -40,6 +40,8 @@ as_root() {
 }
 
 # install_packages NAME...: installs those of the Debian packages that are missing.
+# Another apt at work (an unattended upgrade, a second build) is waited for
+# rather than taken for a failure to install.
 install_packages() {
     local missing=()
     local p
@@ -49,8 +51,9 @@ install_packages() {
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing: ${missing[*]}"
     if ! command -v apt-get >/dev/null 2>&1 ||
-        ! as_root apt-get update -qq ||
-        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+        ! as_root apt-get -o DPkg::Lock::Timeout=600 update -qq ||
+        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+            install -y -qq --no-install-recommends "${missing[@]}"; then
         echo "Could not install the packages Coatwise needs. As root, run:" >&2
         echo "    apt-get install ${missing[*]}" >&2
         exit 1

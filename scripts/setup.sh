@@ -18,6 +18,12 @@ coatwise_test_packages=(
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
     dpkg-dev lintian
+    appstream appstream-util desktop-file-utils
+)
+# What scripts/release needs on top of the tests': the source archive, and
+# diffoscope to show where two builds of a release differ.
+coatwise_release_packages=(
+    git xz-utils zip diffoscope-minimal
 )
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
@@ -94,7 +100,7 @@ ensure_locales() {
 
 # The program alone, as scripts/run builds it: no tests, no benchmarks, so
 # that nothing only they use is asked for.
-coatwise_program_options=(-DCOATWISE_TESTS=OFF -DCOATWISE_BENCH=OFF)
+coatwise_program_options=(-DBUILD_TESTING=OFF -DCOATWISE_BENCH=OFF)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

@@ -25,6 +25,15 @@ coatwise_test_packages=(
 coatwise_release_packages=(
     git xz-utils zip diffoscope-minimal
 )
+# What the installed-program suite needs where the program is installed from
+# its package (scripts/fresh-debian installed): a compiler, GoogleTest, the X
+# session's libraries and Xvfb, no Qt development files.
+coatwise_installed_test_packages=(
+    g++ cmake make pkg-config python3
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth locales
+    libxcb1-dev libxcb-xtest0-dev zlib1g-dev
+)
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
 # on a machine that never ran scripts/test.

@@ -109,7 +109,7 @@ ensure_locales() {
 
 # The program alone, as scripts/run builds it: no tests, no benchmarks, so
 # that nothing only they use is asked for.
-coatwise_program_options=(-DBUILD_TESTING=OFF -DCOATWISE_BENCH=OFF)
+coatwise_program_options=(-DBUILD_TESTING=OFF)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

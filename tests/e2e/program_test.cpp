@@ -29,8 +29,6 @@ const std::string& programUnderTest() {
     return path;
 }
 
-bool testingTheBuiltProgram() { return programUnderTest() == COATWISE_BUILT_PROGRAM; }
-
 const std::string errorTail =
     "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
@@ -208,7 +206,7 @@ TEST_F(Program, ClosingTheReportAnswersCancel) {
 
 TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
 #ifdef COATWISE_WITHOUT_LAYOUT
-    if (!testingTheBuiltProgram())
+    if (programUnderTest() != COATWISE_BUILT_PROGRAM)
         GTEST_SKIP() << "only this build makes the program without its layout";
     Process program = start(COATWISE_WITHOUT_LAYOUT);
     auto [dialog, text] = errorReport();

@@ -146,6 +146,12 @@ TEST_F(Package, ModesAreTheStandardOnes) {
         EXPECT_EQ(line.substr(1, wanted.size()), wanted) << line;
     }
     EXPECT_GT(seen, 0);
+    // The .deb's own members too: debian-binary, control.tar.*, data.tar.*.
+    const Finished members = run("ar", {"tv", deb.string()});
+    ASSERT_EQ(members.code, 0) << members.err;
+    std::istringstream memberLines(members.out);
+    for (std::string line; std::getline(memberLines, line);)
+        EXPECT_EQ(line.substr(0, 14), "rw-r--r-- 0/0 ") << line;
 }
 
 // --- the files pointing at each other ----------------------------------------

@@ -18,6 +18,21 @@ coatwise_test_packages=(
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
     dpkg-dev lintian
+    appstream appstream-util desktop-file-utils
+)
+# What scripts/release needs on top of the tests': the source archive, and
+# diffoscope to show where two builds of a release differ.
+coatwise_release_packages=(
+    git xz-utils zip diffoscope-minimal
+)
+# What the installed-program suite needs where the program is installed from
+# its package (scripts/fresh-debian installed): a compiler, GoogleTest, the X
+# session's libraries and Xvfb, no Qt development files.
+coatwise_installed_test_packages=(
+    g++ cmake make pkg-config python3
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth locales
+    libxcb1-dev libxcb-xtest0-dev zlib1g-dev
 )
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
@@ -94,7 +109,7 @@ ensure_locales() {
 
 # The program alone, as scripts/run builds it: no tests, no benchmarks, so
 # that nothing only they use is asked for.
-coatwise_program_options=(-DCOATWISE_TESTS=OFF -DCOATWISE_BENCH=OFF)
+coatwise_program_options=(-DBUILD_TESTING=OFF)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

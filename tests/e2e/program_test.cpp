@@ -15,6 +15,20 @@ namespace {
 
 constexpr auto generous = 30s;
 
+#ifndef COATWISE_BUILT_PROGRAM
+#define COATWISE_BUILT_PROGRAM ""
+#endif
+
+// The program under test: the one COATWISE_PROGRAM names (an installed
+// /usr/bin/coatwise, say), or else the one this build made.
+const std::string& programUnderTest() {
+    static const std::string path = [] {
+        const char* named = std::getenv("COATWISE_PROGRAM");
+        return std::string(named && *named ? named : COATWISE_BUILT_PROGRAM);
+    }();
+    return path;
+}
+
 const std::string errorTail =
     "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
@@ -23,14 +37,16 @@ protected:
     Program() : WindowUser(generous) {}
 
     void SetUp() override {
+        ASSERT_FALSE(programUnderTest().empty())
+            << "no program to test: this build made none; name one in COATWISE_PROGRAM";
         if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
         session = std::make_unique<XSession>();
         x = session.get();
     }
 
-    Process start(const std::string& program = COATWISE_PROGRAM,
+    Process start(const std::string& path = programUnderTest(),
                   const std::vector<std::string>& args = {}) {
-        return x->start(program, args, {{"LC_ALL", "ru_RU.UTF-8"}});
+        return x->start(path, args, {{"LC_ALL", "ru_RU.UTF-8"}});
     }
 
     std::unique_ptr<XSession> session;
@@ -67,7 +83,7 @@ class ProgramOnASmallScreen : public Program, public ::testing::WithParamInterfa
 };
 
 TEST_P(ProgramOnASmallScreen, KeepsItsTopLeftCornerOnTheScreen) {
-    Process program = x->start(COATWISE_PROGRAM, {},
+    Process program = x->start(programUnderTest(), {},
                                {{"LC_ALL", "ru_RU.UTF-8"}, {"QT_SCALE_FACTOR", GetParam().scale}});
     const WindowInfo window = mainWindow(program);
     EXPECT_EQ(window.geometry.x, 0);
@@ -189,6 +205,9 @@ TEST_F(Program, ClosingTheReportAnswersCancel) {
 }
 
 TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
+#ifdef COATWISE_WITHOUT_LAYOUT
+    if (programUnderTest() != COATWISE_BUILT_PROGRAM)
+        GTEST_SKIP() << "only this build makes the program without its layout";
     Process program = start(COATWISE_WITHOUT_LAYOUT);
     auto [dialog, text] = errorReport();
     EXPECT_EQ(text,
@@ -197,12 +216,15 @@ TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
                   errorTail);
     x->key(keysym::Return);
     EXPECT_EQ(exitCode(program), 217);
+#else
+    GTEST_SKIP() << "this build made no program without its layout";
+#endif
 }
 
 TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     const std::string log = std::string(SCREENSHOT_DIR) + "/debug.log";
     std::filesystem::remove(log);
-    Process program = start(COATWISE_PROGRAM, {"--debug-log=" + log, "unrelated-argument"});
+    Process program = start(programUnderTest(), {"--debug-log=" + log, "unrelated-argument"});
     const WindowInfo window = mainWindow(program);
     typeInto(window, at::zincDensity, "x");
     click(window, at::zincDensity);
@@ -229,7 +251,7 @@ class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, ExplainsAndEndsWith217) {
     std::vector<std::string> args = GetParam().env;
-    args.push_back(COATWISE_PROGRAM);
+    args.push_back(programUnderTest());
     Process program = Process::start("/usr/bin/env", args, {});
     const auto status = program.wait(generous);
     ASSERT_TRUE(status);
@@ -257,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Qt's own options would mirror, retitle, move or restyle the window; the
 // program takes none of them.
 TEST_F(Program, QtsOwnOptionsChangeNothing) {
-    Process program = start(COATWISE_PROGRAM, {"-reverse", "-qwindowtitle", "Hello",
+    Process program = start(programUnderTest(), {"-reverse", "-qwindowtitle", "Hello",
                                                "-qwindowgeometry", "300x200+10+10", "-style",
                                                "windows", "-stylesheet", "/nonexistent.qss"});
     const WindowInfo window = mainWindow(program);  // found by its own title
@@ -271,7 +293,7 @@ TEST_F(Program, QtsOwnOptionsChangeNothing) {
 // Started with its standard descriptors closed, the program must not take the
 // display connection for one of them: it runs and answers as usual.
 TEST_F(Program, RunsWithItsStandardDescriptorsClosed) {
-    Process program = start("/bin/sh", {"-c", "exec \"$0\" 0<&- 1>&- 2>&-", COATWISE_PROGRAM});
+    Process program = start("/bin/sh", {"-c", "exec \"$0\" 0<&- 1>&- 2>&-", programUnderTest()});
     const WindowInfo window = mainWindow(program);
     typeInto(window, at::zincDensity, "5");
     click(window, at::zincDensity);

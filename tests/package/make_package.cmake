@@ -26,7 +26,10 @@ endfunction()
 # cpack builds nothing itself (packaging.cmake), so the program it packs is
 # whatever was built last; build it now.
 run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target coatwise coatwise_documents --parallel 2)
-run(${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${PACKAGE_DIR})
+# cpack gives the .deb's own members the modes of the files it wrote them
+# from, which follow the umask; a package for others is packed under 022.
+run(sh -c "umask 022 && exec \"$@\"" cpack ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
+    -B ${PACKAGE_DIR})
 file(REMOVE_RECURSE ${PACKAGE_DIR}/_CPack_Packages)
 
 file(GLOB packages ${PACKAGE_DIR}/*.deb)

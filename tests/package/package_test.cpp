@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "window_user.h"
 
@@ -98,6 +99,9 @@ const FileCase kFiles[] = {
     {"icon_64", "usr/share/icons/hicolor/64x64/apps/coatwise.png"},
     {"icon_128", "usr/share/icons/hicolor/128x128/apps/coatwise.png"},
     {"icon_256", "usr/share/icons/hicolor/256x256/apps/coatwise.png"},
+    {"icon_scalable_under_the_id",
+     "usr/share/icons/hicolor/scalable/apps/io.github.coatwise.Coatwise.svg"},
+    {"icon_48_under_the_id", "usr/share/icons/hicolor/48x48/apps/io.github.coatwise.Coatwise.png"},
     {"manual_page", "usr/share/man/man1/coatwise.1.gz"},
     {"copyright", "usr/share/doc/coatwise/copyright"},
     {"changelog", "usr/share/doc/coatwise/changelog.gz"},
@@ -118,6 +122,37 @@ TEST_P(PackageFile, IsListedAndInstalled) {
 
 INSTANTIATE_TEST_SUITE_P(Package, PackageFile, ::testing::ValuesIn(kFiles),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// Debian's copyright file carries the licence: the plain notice and licence
+// that `cmake --install` gives other distributions stay out of the package.
+TEST_F(Package, HoldsDebiansDocumentsInPlaceOfThePlainOnes) {
+    EXPECT_FALSE(fs::exists(root / "usr/share/licenses"));
+    EXPECT_FALSE(fs::exists(root / "usr/share/doc/coatwise/README"));
+    EXPECT_NE(readFile(root / "usr/share/doc/coatwise/copyright").find("Format: https://www.debian.org"),
+              std::string::npos);
+}
+
+// Whatever the builder's umask: directories and the program 0755, every
+// other file 0644, all owned by root.
+TEST_F(Package, ModesAreTheStandardOnes) {
+    const Finished listing = run("dpkg-deb", {"--contents", deb});
+    ASSERT_EQ(listing.code, 0) << listing.err;
+    std::istringstream lines(listing.out);
+    int seen = 0;
+    for (std::string line; std::getline(lines, line); ++seen) {
+        const bool program = line.find(" ./usr/bin/") != std::string::npos && line[0] == '-';
+        const std::string wanted =
+            line[0] == 'd' || program ? "rwxr-xr-x root/root " : "rw-r--r-- root/root ";
+        EXPECT_EQ(line.substr(1, wanted.size()), wanted) << line;
+    }
+    EXPECT_GT(seen, 0);
+    // The .deb's own members too: debian-binary, control.tar.*, data.tar.*.
+    const Finished members = run("ar", {"tv", deb.string()});
+    ASSERT_EQ(members.code, 0) << members.err;
+    std::istringstream memberLines(members.out);
+    for (std::string line; std::getline(memberLines, line);)
+        EXPECT_EQ(line.substr(0, 14), "rw-r--r-- 0/0 ") << line;
+}
 
 // --- the files pointing at each other ----------------------------------------
 

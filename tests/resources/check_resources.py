@@ -181,7 +181,7 @@ class LinuxIntegration(unittest.TestCase):
         entries = list(RESOURCES.glob("*.desktop"))
         self.assertEqual(len(entries), 1)
         text = entries[0].read_text(encoding="utf-8")
-        for line in ("Type=Application", "Name=Coatwise", "Exec=coatwise", "Icon=coatwise"):
+        for line in ("Type=Application", "Name=Coatwise", "Exec=coatwise", "Icon=io.github.coatwise.Coatwise"):
             self.assertRegex(text, "(?m)^%s$" % re.escape(line))
         self.assertRegex(text, r"(?m)^Comment\[ru\]=.*[а-яА-Я]")
         metainfo = RESOURCES / (entries[0].stem + ".metainfo.xml")

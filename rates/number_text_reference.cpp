@@ -1,6 +1,9 @@
 #include "rates/number_text_reference.h"
 
+#include "rates/wide_integer.h"
+
 #include <bit>
+#include <initializer_list>
 #include <vector>
 
 #if COATWISE_EXTENDED_X87
@@ -133,109 +136,108 @@ struct Scaled {
     bool half;
 };
 
-// A natural number in 32-bit limbs, lowest first: just what the exact
-// scaling below needs.
-class Natural {
-public:
-    explicit Natural(std::uint64_t n) : limbs_{static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32)} {
-        trim();
-    }
-    void multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            carry += std::uint64_t(limb) * factor;
-            limb = static_cast<std::uint32_t>(carry);
-            carry >>= 32;
-        }
-        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    }
-    void multiplyByPowerOfFive(int n) {
-        for (; n >= 13; n -= 13) multiply(1'220'703'125);  // 5^13
-        std::uint32_t rest = 1;
-        for (; n > 0; --n) rest *= 5;
-        multiply(rest);
-    }
-    void shiftLeft(int bits) {
-        if (bits <= 0) return;
-        limbs_.insert(limbs_.begin(), static_cast<std::size_t>(bits / 32), 0);
-        const int within = bits % 32;
-        if (within == 0) return;
-        std::uint32_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint32_t next = limb >> (32 - within);
-            limb = (limb << within) | carry;
-            carry = next;
-        }
-        if (carry != 0) limbs_.push_back(carry);
-    }
-    void shiftRightOne() {
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            const std::uint32_t next = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
-            limbs_[i] = (limbs_[i] >> 1) | (next << 31);
-        }
-        trim();
-    }
-    void subtract(const Natural& smaller) {
-        std::int64_t borrow = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            std::int64_t d = std::int64_t(limbs_[i]) - borrow -
-                             (i < smaller.limbs_.size() ? std::int64_t(smaller.limbs_[i]) : 0);
-            borrow = d < 0;
-            limbs_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
-        }
-        trim();
-    }
-    friend bool operator<(const Natural& a, const Natural& b) {
-        if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size();
-        for (std::size_t i = a.limbs_.size(); i-- > 0;) {
-            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i];
-        }
-        return false;
-    }
-
-private:
-    void trim() {
-        while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-    }
-    std::vector<std::uint32_t> limbs_;
+// A positive number with a 128-bit significand and an exponent that cannot
+// overflow: significand × 2^exponent, top bit set.
+struct Wide {
+    wide::UInt128 significand;
+    std::int64_t exponent;
 };
 
-// significand × 2^exponent × 10^shift, exactly: far from 1 a power of ten is
-// no 80-bit number, and every rounding on the way could move a 15th digit.
-// The quotient is known to lie below 2^60.
-Scaled scaledExactly(std::uint64_t significand, int exponent, int shift) {
-    Natural numerator(significand);
-    Natural denominator(1);
-    if (shift >= 0) {
-        numerator.multiplyByPowerOfFive(shift);
-    } else {
-        denominator.multiplyByPowerOfFive(-shift);
-    }
-    const int twos = exponent + shift;
-    if (twos >= 0) {
-        numerator.shiftLeft(twos);
-    } else {
-        denominator.shiftLeft(-twos);
-    }
-    std::uint64_t whole = 0;
-    constexpr int quotientBits = 60;
-    denominator.shiftLeft(quotientBits - 1);
-    for (int bit = quotientBits - 1; bit >= 0; --bit) {
-        if (!(numerator < denominator)) {
-            numerator.subtract(denominator);
-            whole |= std::uint64_t(1) << bit;
+// a × b, rounded to nearest at 128 bits.
+Wide product(const Wide& a, const Wide& b) {
+    using wide::UInt128;
+    const UInt128 hh = wide::multiply(a.significand.high, b.significand.high);
+    const UInt128 hl = wide::multiply(a.significand.high, b.significand.low);
+    const UInt128 lh = wide::multiply(a.significand.low, b.significand.high);
+    const UInt128 ll = wide::multiply(a.significand.low, b.significand.low);
+    // The 256-bit product's three upper words, lowest first; the lowest word
+    // only ever decides a rounding beyond the 128 bits kept, and is left out.
+    std::uint64_t carry = 0;
+    auto sum = [&carry](std::initializer_list<std::uint64_t> terms) {
+        std::uint64_t total = carry;
+        carry = 0;
+        for (std::uint64_t t : terms) {
+            total += t;
+            carry += total < t;
         }
-        if (bit > 0) denominator.shiftRightOne();
+        return total;
+    };
+    const std::uint64_t w1 = sum({ll.high, hl.low, lh.low});
+    const std::uint64_t w2 = sum({hl.high, lh.high, hh.low});
+    const std::uint64_t w3 = hh.high + carry;
+    // Significands in [2^127, 2^128) make a product in [2^254, 2^256).
+    std::int64_t exponent = a.exponent + b.exponent + 128;
+    UInt128 high{w3, w2};
+    std::uint64_t below = w1;
+    if ((w3 >> 63) == 0) {
+        high = wide::shiftLeft(high, 1);
+        high.low |= w1 >> 63;
+        below = w1 << 1;
+        --exponent;
     }
-    numerator.shiftLeft(1);  // twice the rest, against the divisor
-    return {whole, !(numerator < denominator)};
+    if ((below >> 63) != 0) {
+        high = high + UInt128{0, 1};
+        if (high.high == 0 && high.low == 0) {
+            high = {std::uint64_t(1) << 63, 0};
+            ++exponent;
+        }
+    }
+    return {high, exponent};
+}
+
+// 10^(2^k) and 10^-(2^k), k = 0 … 12, each squared from the one before: at
+// most a few units of the 128th bit off, far below what can move a 15th digit.
+struct PowersOfTen {
+    std::array<Wide, 13> up;
+    std::array<Wide, 13> down;
+};
+
+const PowersOfTen& widePowersOfTen() {
+    static const PowersOfTen powers = [] {
+        PowersOfTen p{};
+        p.up[0] = {{std::uint64_t(10) << 60, 0}, -124};  // 10 = 0xA × 2^0
+        // 1/10 = (2^130 / 5) × 2^-131, the quotient taken to 128 bits and rounded.
+        std::uint64_t rest = 0;
+        const std::uint64_t high = wide::divide(4, 0, 5, rest);
+        std::uint64_t low = wide::divide(rest, 0, 5, rest);
+        if (2 * rest >= 5) ++low;
+        p.down[0] = {{high, low}, -131};
+        for (std::size_t k = 1; k < p.up.size(); ++k) {
+            p.up[k] = product(p.up[k - 1], p.up[k - 1]);
+            p.down[k] = product(p.down[k - 1], p.down[k - 1]);
+        }
+        return p;
+    }();
+    return powers;
+}
+
+// significand × 2^exponent × 10^shift for a shift far from 0, where a power
+// of ten is no 80-bit number: 128 bits carry it, some fifty more than an
+// 80-bit rounding would keep.
+Scaled scaledWide(std::uint64_t significand, int exponent, int shift) {
+    const PowersOfTen& powers = widePowersOfTen();
+    Wide x{{significand, 0}, exponent - 64};
+    const unsigned n = shift >= 0 ? static_cast<unsigned>(shift) : static_cast<unsigned>(-shift);
+    for (std::size_t k = 0; k < powers.up.size(); ++k) {
+        if ((n >> k) & 1u) x = product(x, shift >= 0 ? powers.up[k] : powers.down[k]);
+    }
+    // x lies between 10^13 and 10^16: some 50 whole bits, the rest fraction.
+    const int fractionBits = static_cast<int>(-x.exponent);
+    const wide::UInt128 whole = x.significand;
+    const std::uint64_t wholePart =
+        fractionBits >= 64 ? whole.high >> (fractionBits - 64)
+                           : (whole.high << (64 - fractionBits)) | (whole.low >> fractionBits);
+    const int halfBit = fractionBits - 1;
+    const bool half = halfBit >= 64 ? ((whole.high >> (halfBit - 64)) & 1) != 0
+                                    : ((whole.low >> halfBit) & 1) != 0;
+    return {wholePart, half};
 }
 
 // |value| × 10^shift: near 1 as the FPU's one multiplication or division by
-// an exact power rounds it, farther out exactly.
+// an exact power rounds it, farther out in 128 bits.
 Scaled scaledForDigits(Extended magnitude, std::uint64_t significand, int exponent, int shift) {
     if (shift < -exactPowers || shift > exactPowers) {
-        return scaledExactly(significand, exponent, shift);
+        return scaledWide(significand, exponent, shift);
     }
     const Extended x = shift >= 0 ? magnitude * exactPowersOfTen[shift]
                                   : magnitude / exactPowersOfTen[-shift];

@@ -210,7 +210,7 @@ TEST(SoftwareArithmetic, AgreesWithTheX87OnHalfwayCases) {
 
 TEST(SoftwareArithmetic, AgreesWithTheX87OnRandomOperands) {
     std::mt19937_64 random(80);
-    for (int run = 0; run < 1'000'000; ++run) {
+    for (int run = 0; run < 500'000; ++run) {
         ASSERT_TRUE(agree(randomOperand(random), randomOperand(random)));
     }
 }

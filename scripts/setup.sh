@@ -19,6 +19,10 @@ coatwise_test_packages=(
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
     dpkg-dev lintian
 )
+# The cross compilers and qemu-user that scripts/cross (and so scripts/test)
+# builds and runs the core tests for arm64 and s390x with.
+coatwise_cross_packages=(g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static)
+coatwise_test_packages+=("${coatwise_cross_packages[@]}")
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
 # on a machine that never ran scripts/test.

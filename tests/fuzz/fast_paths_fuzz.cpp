@@ -19,7 +19,7 @@ const NumberFormat formats[] = {{'.', ','}, {',', '\xA0'}, {',', ','}, {'.', '\0
                                 {',', '.'}, {'.', ' '},    {'.', '5'}, {' ', '.'}};
 
 struct Outcome {
-    std::optional<long double> value;
+    std::optional<Extended> value;
     std::string error;  // class and message
 };
 
@@ -34,7 +34,9 @@ Outcome outcomeOf(Parse parse) {
     }
 }
 
-bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+bool sameBits(Extended a, Extended b) {
+    return a.signAndExponent() == b.signAndExponent() && a.significand() == b.significand();
+}
 
 void checkParse(std::string_view text, const NumberFormat& format) {
     const Outcome fast = outcomeOf([&] { return parseNumber(text, format); });
@@ -50,7 +52,7 @@ void checkParse(std::string_view text, const NumberFormat& format) {
     }
 }
 
-void checkFormat(long double value, const NumberFormat& format) {
+void checkFormat(Extended value, const NumberFormat& format) {
     if (formatNumber(value, format) != reference::formatNumber(value, format)) std::abort();
 }
 
@@ -77,10 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                              (16383 + offset));
                 significand |= std::uint64_t(1) << 63;
             }
-            long double value = 0;
-            std::memcpy(&value, &significand, 8);
-            std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, 2);
-            checkFormat(value, format);
+            checkFormat(Extended::fromBits(signAndExponent, significand), format);
         }
         break;
     }

@@ -166,10 +166,16 @@ constexpr std::partial_ordering operator<=>(Extended a, Extended b) {
     return chosen::compare(a, b);
 }
 constexpr bool operator==(Extended a, Extended b) {
-    // Equal bits of a number are equal values: the common case, taken first.
-    if (a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_ &&
-        !a.isNaN())
-        return true;
+    // Two normal numbers are equal exactly when their bits are: the lookup's
+    // every comparison, answered without the FPU. Zeros, subnormals,
+    // pseudo-denormals, infinities and NaNs take the full comparison.
+    auto normal = [](Extended x) {
+        return x.biasedExponent() != 0 && x.biasedExponent() != 0x7FFF &&
+               (x.significand_ >> 63) != 0;
+    };
+    if (normal(a) && normal(b)) {
+        return a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_;
+    }
     return (a <=> b) == 0;
 }
 

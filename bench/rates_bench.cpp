@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
     auto& t = reporter.nsPerItem;
     const std::string path(extendedArithmetic);
     if (t.count("ParseNumber") && t.count("StrtoldL")) {
-        printf("parseNumber (%s):  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n", path.c_str(),
-               t["ParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
+        printf("parseNumber (%s):  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n",
+               path.c_str(), t["ParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
     }
     if (t.count("FormatNumber") && t.count("Snprintf15Lg")) {
         printf("formatNumber (%s): %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
@@ -225,16 +225,18 @@ int main(int argc, char** argv) {
                t["SoftwareParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["SoftwareParseNumber"]);
     }
     if (t.count("SoftwareFormatNumber") && t.count("Snprintf15Lg")) {
-        printf("formatNumber (software): %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
-               t["SoftwareFormatNumber"], t["Snprintf15Lg"],
-               t["Snprintf15Lg"] / t["SoftwareFormatNumber"]);
+        printf(
+            "formatNumber (software): %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
+            t["SoftwareFormatNumber"], t["Snprintf15Lg"],
+            t["Snprintf15Lg"] / t["SoftwareFormatNumber"]);
     }
     if (t.count("SoftwareLookupWorstCase")) {
         printf("lookupRate (software): zinc's last entry %.1f ns\n", t["SoftwareLookupWorstCase"]);
     }
     if (t.count("LookupWorstCase") && t.count("LookupAllListPairs")) {
         printf(
-            "lookupRate (%s):   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu pairs)\n",
+            "lookupRate (%s):   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu "
+            "pairs)\n",
             path.c_str(), t["LookupWorstCase"], t["LookupAllListPairs"], listPairs().size());
     }
     benchmark::Shutdown();

@@ -16,8 +16,8 @@
 #include <type_traits>
 
 // Whether this compiler offers the x87 as long double.
-#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && \
-    __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__) && __LDBL_MANT_DIG__ == 64 && \
+    __LDBL_MAX_EXP__ == 16384
 #define COATWISE_X87_AVAILABLE 1
 #else
 #define COATWISE_X87_AVAILABLE 0

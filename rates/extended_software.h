@@ -145,8 +145,10 @@ constexpr Extended add(Extended a, Extended b) {
         return a.isInfinite() ? a : b;
     }
     if (a.isZero() && b.isZero()) return zero(a.isNegative() && b.isNegative());
-    if (a.isZero()) return rounded(b.isNegative(), {unpack(b).significand, 0}, unpack(b).exponent - 64);
-    if (b.isZero()) return rounded(a.isNegative(), {unpack(a).significand, 0}, unpack(a).exponent - 64);
+    if (a.isZero())
+        return rounded(b.isNegative(), {unpack(b).significand, 0}, unpack(b).exponent - 64);
+    if (b.isZero())
+        return rounded(a.isNegative(), {unpack(a).significand, 0}, unpack(a).exponent - 64);
 
     Unpacked x = unpack(a), y = unpack(b);
     if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
@@ -190,8 +192,8 @@ constexpr std::partial_ordering compare(Extended a, Extended b) {
     }
     std::partial_ordering magnitude = std::partial_ordering::equivalent;
     if (x.exponent != y.exponent) {
-        magnitude = x.exponent < y.exponent ? std::partial_ordering::less
-                                            : std::partial_ordering::greater;
+        magnitude =
+            x.exponent < y.exponent ? std::partial_ordering::less : std::partial_ordering::greater;
     } else if (x.significand != y.significand) {
         magnitude = x.significand < y.significand ? std::partial_ordering::less
                                                   : std::partial_ordering::greater;

@@ -1,10 +1,10 @@
 #include "rates/number_text_reference.h"
 
-#include "rates/wide_integer.h"
-
 #include <bit>
 #include <initializer_list>
 #include <vector>
+
+#include "rates/wide_integer.h"
 
 #if COATWISE_EXTENDED_X87
 #include <cfenv>
@@ -239,11 +239,12 @@ Scaled scaledForDigits(Extended magnitude, std::uint64_t significand, int expone
     if (shift < -exactPowers || shift > exactPowers) {
         return scaledWide(significand, exponent, shift);
     }
-    const Extended x = shift >= 0 ? magnitude * exactPowersOfTen[shift]
-                                  : magnitude / exactPowersOfTen[-shift];
+    const Extended x =
+        shift >= 0 ? magnitude * exactPowersOfTen[shift] : magnitude / exactPowersOfTen[-shift];
     // x lies between 10^13 and 10^16: a whole part and at least ten bits of fraction.
     const int integerBits = x.biasedExponent() - 16383 + 1;
-    return {x.significand() >> (64 - integerBits), ((x.significand() >> (63 - integerBits)) & 1) != 0};
+    return {x.significand() >> (64 - integerBits),
+            ((x.significand() >> (63 - integerBits)) & 1) != 0};
 }
 
 Decimal roundTo15Digits(Extended magnitude) {

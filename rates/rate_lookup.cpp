@@ -3,7 +3,7 @@
 namespace coatwise {
 
 std::optional<Extended> lookupRate(Metal metal, std::string_view densityText,
-                                      std::string_view efficiencyText, const NumberFormat& format) {
+                                   std::string_view efficiencyText, const NumberFormat& format) {
     const Extended density = parseNumber(densityText, format);
     const Extended efficiency = parseNumber(efficiencyText, format);
 

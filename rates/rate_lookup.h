@@ -17,7 +17,7 @@ namespace coatwise {
 // The rate for the pair, or no entry. Converts the density text first, then
 // the efficiency text; throws what parseNumber throws.
 std::optional<Extended> lookupRate(Metal metal, std::string_view densityText,
-                                      std::string_view efficiencyText, const NumberFormat& format);
+                                   std::string_view efficiencyText, const NumberFormat& format);
 
 // What the lookup shows in a result field when the table holds no entry for
 // the pair: a rate left standing beside a pair it does not belong to would be

@@ -63,25 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NumberFormat& format = formats[data[1] % std::size(formats)];
     const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
     switch (data[0] % 3) {
-    case 0:  // a text
-        checkParse(rest, format);
-        break;
-    case 1:  // any bit pattern: significand, then sign and exponent
-    case 2:  // one near the magnitudes of the tables, where the fast path works
-        if (rest.size() >= 10) {
-            std::uint64_t significand;
-            std::uint16_t signAndExponent;
-            std::memcpy(&significand, rest.data(), 8);
-            std::memcpy(&signAndExponent, rest.data() + 8, 2);
-            if (data[0] % 3 == 2) {
-                const int offset = static_cast<std::int8_t>(signAndExponent & 0xFF) % 100;
-                signAndExponent = static_cast<std::uint16_t>((signAndExponent & 0x8000) |
-                                                             (16383 + offset));
-                significand |= std::uint64_t(1) << 63;
+        case 0:  // a text
+            checkParse(rest, format);
+            break;
+        case 1:  // any bit pattern: significand, then sign and exponent
+        case 2:  // one near the magnitudes of the tables, where the fast path works
+            if (rest.size() >= 10) {
+                std::uint64_t significand;
+                std::uint16_t signAndExponent;
+                std::memcpy(&significand, rest.data(), 8);
+                std::memcpy(&signAndExponent, rest.data() + 8, 2);
+                if (data[0] % 3 == 2) {
+                    const int offset = static_cast<std::int8_t>(signAndExponent & 0xFF) % 100;
+                    signAndExponent =
+                        static_cast<std::uint16_t>((signAndExponent & 0x8000) | (16383 + offset));
+                    significand |= std::uint64_t(1) << 63;
+                }
+                checkFormat(Extended::fromBits(signAndExponent, significand), format);
             }
-            checkFormat(Extended::fromBits(signAndExponent, significand), format);
-        }
-        break;
+            break;
     }
     return 0;
 }

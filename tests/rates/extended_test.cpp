@@ -31,7 +31,8 @@ constexpr std::uint64_t top = std::uint64_t(1) << 63;
 // Worked out by the compiler, so with the software arithmetic on every platform.
 constexpr Extended oneDotOne = 1.1_ext;
 constexpr Extended twelveDotNine = 12.9_ext;
-static_assert(oneDotOne.signAndExponent() == 16383 && oneDotOne.significand() == 0x8CCCCCCCCCCCCCCD);
+static_assert(oneDotOne.signAndExponent() == 16383 &&
+              oneDotOne.significand() == 0x8CCCCCCCCCCCCCCD);
 static_assert(twelveDotNine.signAndExponent() == 16386 &&
               twelveDotNine.significand() == 0xCE66666666666666);
 
@@ -48,36 +49,36 @@ std::vector<Extended> edgeValues() {
             values.push_back(
                 Extended::fromBits(static_cast<std::uint16_t>(sign | exponent), significand));
         };
-        add(0, 0);                           // zero
-        add(0, 1);                           // smallest subnormal
-        add(0, top - 1);                     // largest subnormal
-        add(0, 0x123456789ABCDEF);           // a subnormal
-        add(0, top);                         // pseudo-denormal
-        add(0, ~std::uint64_t(0));           // pseudo-denormal
-        add(1, top);                         // smallest normal
+        add(0, 0);                  // zero
+        add(0, 1);                  // smallest subnormal
+        add(0, top - 1);            // largest subnormal
+        add(0, 0x123456789ABCDEF);  // a subnormal
+        add(0, top);                // pseudo-denormal
+        add(0, ~std::uint64_t(0));  // pseudo-denormal
+        add(1, top);                // smallest normal
         add(1, top | 1);
         add(2, top);
-        add(0x7FFE, ~std::uint64_t(0));      // largest
+        add(0x7FFE, ~std::uint64_t(0));  // largest
         add(0x7FFE, top);
         add(0x7FFD, ~std::uint64_t(0));
-        add(16383, top);                     // 1
-        add(16383, top | 1);                 // 1 + ulp
-        add(16383, ~std::uint64_t(0));       // 2 - ulp
-        add(16383, top | top >> 1);          // 1.5
-        add(16382, top);                     // 1/2
-        add(16383 - 64, top);                // half an ulp of 1
+        add(16383, top);                // 1
+        add(16383, top | 1);            // 1 + ulp
+        add(16383, ~std::uint64_t(0));  // 2 - ulp
+        add(16383, top | top >> 1);     // 1.5
+        add(16382, top);                // 1/2
+        add(16383 - 64, top);           // half an ulp of 1
         add(16383 - 64, top | 1);
-        add(16383 + 8191, top);              // squares overflow
-        add(16383 - 8191, top);              // squares underflow
-        add(0x7FFF, top);                    // infinity
-        add(0x7FFF, top | top >> 1);         // indefinite / quiet NaN
-        add(0x7FFF, top | 1);                // signalling NaN
-        add(0x7FFF, top | top >> 1 | 5);     // quiet NaN with a payload
-        add(0x7FFF, top | 5);                // signalling NaN with a payload
-        add(0x7FFF, 0);                      // pseudo-infinity
-        add(0x7FFF, 1);                      // pseudo-NaN
-        add(16383, top >> 1);                // unnormal
-        add(16383, 0);                       // unnormal zero
+        add(16383 + 8191, top);           // squares overflow
+        add(16383 - 8191, top);           // squares underflow
+        add(0x7FFF, top);                 // infinity
+        add(0x7FFF, top | top >> 1);      // indefinite / quiet NaN
+        add(0x7FFF, top | 1);             // signalling NaN
+        add(0x7FFF, top | top >> 1 | 5);  // quiet NaN with a payload
+        add(0x7FFF, top | 5);             // signalling NaN with a payload
+        add(0x7FFF, 0);                   // pseudo-infinity
+        add(0x7FFF, 1);                   // pseudo-NaN
+        add(16383, top >> 1);             // unnormal
+        add(16383, 0);                    // unnormal zero
     }
     return values;
 }
@@ -97,18 +98,38 @@ Extended randomOperand(std::mt19937_64& random) {
     std::uint64_t significand = random();
     int exponent = 0;
     switch (random() % 9) {
-    case 0: exponent = static_cast<int>(random() % 3); break;  // subnormal or pseudo-denormal
-    case 1: exponent = 0x7FFE - static_cast<int>(random() % 3); significand |= top; break;
-    case 2: exponent = 16383 + static_cast<int>(random() % 130) - 65; significand |= top; break;
-    case 3: exponent = static_cast<int>(random() & 0x7FFF); break;  // any pattern
-    case 4: exponent = 0x7FFF; break;
-    case 5:  // few significant bits: exact results and ties
-        exponent = 16383 + static_cast<int>(random() % 20);
-        significand = (significand | top) & ~((std::uint64_t(1) << (random() % 64)) - 1);
-        break;
-    case 6: exponent = 8191 + static_cast<int>(random() % 80) - 40; significand |= top; break;
-    case 7: exponent = 16383 + 8191 + static_cast<int>(random() % 80) - 40; significand |= top; break;
-    default: exponent = static_cast<int>(random() % 0x7FFF); significand |= top;
+        case 0:
+            exponent = static_cast<int>(random() % 3);
+            break;  // subnormal or pseudo-denormal
+        case 1:
+            exponent = 0x7FFE - static_cast<int>(random() % 3);
+            significand |= top;
+            break;
+        case 2:
+            exponent = 16383 + static_cast<int>(random() % 130) - 65;
+            significand |= top;
+            break;
+        case 3:
+            exponent = static_cast<int>(random() & 0x7FFF);
+            break;  // any pattern
+        case 4:
+            exponent = 0x7FFF;
+            break;
+        case 5:  // few significant bits: exact results and ties
+            exponent = 16383 + static_cast<int>(random() % 20);
+            significand = (significand | top) & ~((std::uint64_t(1) << (random() % 64)) - 1);
+            break;
+        case 6:
+            exponent = 8191 + static_cast<int>(random() % 80) - 40;
+            significand |= top;
+            break;
+        case 7:
+            exponent = 16383 + 8191 + static_cast<int>(random() % 80) - 40;
+            significand |= top;
+            break;
+        default:
+            exponent = static_cast<int>(random() % 0x7FFF);
+            significand |= top;
     }
     if (random() % 2) exponent |= 0x8000;
     return Extended::fromBits(static_cast<std::uint16_t>(exponent), significand);
@@ -202,8 +223,8 @@ TEST(SoftwareArithmetic, AgreesWithTheX87OnHalfwayCases) {
         const Extended odd = Extended::fromBits(exponent, random() | top | 1);
         ASSERT_TRUE(agree(oneAndAHalf, odd));
         // A sum whose lost bits are exactly half an ulp.
-        const Extended half = Extended::fromBits(static_cast<std::uint16_t>(exponent > 64 ? exponent - 64 : 0),
-                                                 exponent > 64 ? top : 0);
+        const Extended half = Extended::fromBits(
+            static_cast<std::uint16_t>(exponent > 64 ? exponent - 64 : 0), exponent > 64 ? top : 0);
         ASSERT_TRUE(agree(odd, half));
     }
 }
@@ -226,14 +247,16 @@ TEST(SoftwareArithmetic, RoundsToNearestEvenAndOverflowsToInfinity) {
     EXPECT_TRUE(sameBits(software::add(onePlusUlp, halfUlp), Extended::fromBits(16383, top | 2)));
     const Extended largest = Extended::fromBits(0x7FFE, ~std::uint64_t(0));
     EXPECT_TRUE(software::multiply(largest, 2).isInfinite());
-    EXPECT_TRUE(sameBits(software::divide(Extended::fromBits(1, top), 2), Extended::fromBits(0, top >> 1)))
+    EXPECT_TRUE(
+        sameBits(software::divide(Extended::fromBits(1, top), 2), Extended::fromBits(0, top >> 1)))
         << "gradual underflow";
     EXPECT_TRUE(sameBits(software::divide(Extended::fromBits(0, 1), 2), Extended(0)))
         << "half the smallest subnormal is a tie with zero";
     EXPECT_TRUE(software::divide(0, 0).isNaN());
     EXPECT_TRUE(sameBits(software::divide(-1, 0), Extended::fromBits(0xFFFF, top)));
     EXPECT_TRUE(software::add(Extended::fromBits(16383, 0), 1).isNaN()) << "an unnormal is invalid";
-    EXPECT_EQ(Extended::fromBits(0, top), Extended::fromBits(1, top)) << "a pseudo-denormal by its value";
+    EXPECT_EQ(Extended::fromBits(0, top), Extended::fromBits(1, top))
+        << "a pseudo-denormal by its value";
     EXPECT_EQ(Extended(0), -Extended(0));
 }
 
@@ -246,9 +269,9 @@ TEST(SoftwareArithmetic, GivesTheConversionsTheirNumbers) {
         const std::uint64_t digits = random() % 10'000'000'000'000'000'000u;
         const int fraction = static_cast<int>(random() % 28);
         const std::string text = std::to_string(digits) + "e-" + std::to_string(fraction);
-        ASSERT_TRUE(sameBits(software::divide(Extended::fromUnsigned(digits),
-                                              reference::exactPowersOfTen[fraction]),
-                             exactDecimal(text)))
+        ASSERT_TRUE(sameBits(
+            software::divide(Extended::fromUnsigned(digits), reference::exactPowersOfTen[fraction]),
+            exactDecimal(text)))
             << text;
     }
 }
@@ -261,8 +284,9 @@ software_path::Bits bitsOf(Extended x) { return {x.signAndExponent(), x.signific
 // list text, every table value written out, the powers of ten, and random
 // decimals of every length and magnitude.
 TEST(SoftwarePath, ParsesEveryTextAsTheX87Build) {
-    std::vector<std::string> texts = {"", "-0", "1E4932", "2E4932", "1E-5000", "1E-9999", "0E9999",
-                                      "1,2,3", "  7 ", "1E2147483647", "1E4294967296"};
+    std::vector<std::string> texts = {"",        "-0",           "1E4932",      "2E4932",
+                                      "1E-5000", "1E-9999",      "0E9999",      "1,2,3",
+                                      "  7 ",    "1E2147483647", "1E4294967296"};
     for (const TradeTable& table : tradeTables()) {
         texts.insert(texts.end(), table.densityItems.begin(), table.densityItems.end());
         texts.insert(texts.end(), table.efficiencyItems.begin(), table.efficiencyItems.end());
@@ -277,7 +301,8 @@ TEST(SoftwarePath, ParsesEveryTextAsTheX87Build) {
         std::string text = random() % 2 ? "-" : "";
         const int digitCount = 1 + static_cast<int>(random() % 30);
         for (int i = 0; i < digitCount; ++i) text += static_cast<char>('0' + random() % 10);
-        if (random() % 2) text.insert(text.size() - random() % static_cast<unsigned>(digitCount), ",");
+        if (random() % 2)
+            text.insert(text.size() - random() % static_cast<unsigned>(digitCount), ",");
         text += "E" + std::to_string(static_cast<int>(random() % 9900) - 4950);
         texts.push_back(text);
     }

@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnderFormat{"space_grouping", {'.', ' '}, "1 000", false, 0},
                       UnderFormat{"same_byte_for_both", {',', ','}, "1,5", true, 1.5_ext},
                       UnderFormat{"no_thousand_separator", {'.', '\0'}, "1 000", false, 0},
-                      UnderFormat{"no_thousand_separator_number", {'.', '\0'}, "2.5", true, 2.5_ext}),
+                      UnderFormat{
+                          "no_thousand_separator_number", {'.', '\0'}, "2.5", true, 2.5_ext}),
     rowName<UnderFormat>);
 
 // Up to 19 digits and a net power of ten up to 27 the result is the correctly
@@ -202,27 +203,30 @@ TEST_P(FormatExample, WithCommaAndWithPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     , FormatExample,
-    ::testing::Values(Formatted{"integer", 3, "3"}, Formatted{"rate", 12.9_ext, "12,9"},
-                      Formatted{"rate_above_100", 103.2_ext, "103,2"}, Formatted{"half", 0.5_ext, "0,5"},
-                      Formatted{"smallest_fixed", 0.00001_ext, "0,00001"},
-                      Formatted{"largest_exponent_form_below_one", 0.000001_ext, "1E-6"},
-                      Formatted{"fifteen_integer_digits", 123456789012345_ext, "123456789012345"},
-                      Formatted{"exponent_form_from_1E15", 1000000000000000_ext, "1E15"},
-                      Formatted{"exponent_form_with_fraction", exactDecimal("1.5e20"), "1,5E20"},
-                      Formatted{"negative", -2.5_ext, "-2,5"},
-                      Formatted{"third", Extended(1) / 3, "0,333333333333333"},
-                      Formatted{"two_thirds_round_up", Extended(2) / 3, "0,666666666666667"},
-                      Formatted{"negative_zero", -Extended(0), "0"}, Formatted{"zero", 0, "0"},
-                      Formatted{"carry_into_exponent_form", 999999999999999.5_ext, "1E15"},
-                      Formatted{"carry_into_fixed_form", exactDecimal("0.0000099999999999999999"), "0,00001"},
-                      Formatted{"negative_exponent_form", -0.0000001_ext, "-1E-7"},
-                      Formatted{"large_exponent", exactDecimal("1e100"), "1E100"},
-                      Formatted{"largest", Extended::fromBits(0x7FFE, ~std::uint64_t(0)), "1,18973149535723E4932"},
-                      Formatted{"smallest_normal", Extended::fromBits(1, std::uint64_t(1) << 63), "3,36210314311209E-4932"},
-                      Formatted{"smallest_subnormal", Extended::fromBits(0, 1), "3,64519953188247E-4951"},
-                      Formatted{"nan", Extended::fromBits(0x7FFF, 0xC000000000000000u), "Nan"},
-                      Formatted{"plus_infinity", Extended::fromBits(0x7FFF, 0x8000000000000000u), "+Inf"},
-                      Formatted{"minus_infinity", Extended::fromBits(0xFFFF, 0x8000000000000000u), "-Inf"}),
+    ::testing::Values(
+        Formatted{"integer", 3, "3"}, Formatted{"rate", 12.9_ext, "12,9"},
+        Formatted{"rate_above_100", 103.2_ext, "103,2"}, Formatted{"half", 0.5_ext, "0,5"},
+        Formatted{"smallest_fixed", 0.00001_ext, "0,00001"},
+        Formatted{"largest_exponent_form_below_one", 0.000001_ext, "1E-6"},
+        Formatted{"fifteen_integer_digits", 123456789012345_ext, "123456789012345"},
+        Formatted{"exponent_form_from_1E15", 1000000000000000_ext, "1E15"},
+        Formatted{"exponent_form_with_fraction", exactDecimal("1.5e20"), "1,5E20"},
+        Formatted{"negative", -2.5_ext, "-2,5"},
+        Formatted{"third", Extended(1) / 3, "0,333333333333333"},
+        Formatted{"two_thirds_round_up", Extended(2) / 3, "0,666666666666667"},
+        Formatted{"negative_zero", -Extended(0), "0"}, Formatted{"zero", 0, "0"},
+        Formatted{"carry_into_exponent_form", 999999999999999.5_ext, "1E15"},
+        Formatted{"carry_into_fixed_form", exactDecimal("0.0000099999999999999999"), "0,00001"},
+        Formatted{"negative_exponent_form", -0.0000001_ext, "-1E-7"},
+        Formatted{"large_exponent", exactDecimal("1e100"), "1E100"},
+        Formatted{"largest", Extended::fromBits(0x7FFE, ~std::uint64_t(0)),
+                  "1,18973149535723E4932"},
+        Formatted{"smallest_normal", Extended::fromBits(1, std::uint64_t(1) << 63),
+                  "3,36210314311209E-4932"},
+        Formatted{"smallest_subnormal", Extended::fromBits(0, 1), "3,64519953188247E-4951"},
+        Formatted{"nan", Extended::fromBits(0x7FFF, 0xC000000000000000u), "Nan"},
+        Formatted{"plus_infinity", Extended::fromBits(0x7FFF, 0x8000000000000000u), "+Inf"},
+        Formatted{"minus_infinity", Extended::fromBits(0xFFFF, 0x8000000000000000u), "-Inf"}),
     rowName<Formatted>);
 
 // Bit patterns arithmetic never makes, as memory may hold them: the FPU reads

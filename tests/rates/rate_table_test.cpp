@@ -12,7 +12,6 @@
 namespace coatwise::test {
 namespace {
 
-
 std::string nameOf(const ::testing::TestParamInfo<Metal>& row) { return metalName(row.param); }
 
 struct Shape {

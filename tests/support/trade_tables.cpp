@@ -1,16 +1,16 @@
 #include "trade_tables.h"
 
-#include "rates/number_text.h"
-
 #include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <stdlib.h>
-
 #include <sstream>
 #include <stdexcept>
+
+#include "rates/number_text.h"
 
 namespace coatwise::test {
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "rates/extended.h"
-
 #include "rates/rate_table.h"
 
 namespace coatwise::test {

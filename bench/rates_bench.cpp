@@ -1,11 +1,14 @@
 // The conversions against the C library doing the same job, and the lookup,
 // in one run. Prints Google Benchmark's table, then the ratios that matter.
+// On x86 the same three are also measured on the software arithmetic (the
+// way every other processor computes the numbers) in the same run.
 #include <benchmark/benchmark.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -14,6 +17,11 @@
 
 #include "rates/rate_lookup.h"
 #include "trade_tables.h"
+
+#if COATWISE_EXTENDED_X87 && __has_include("software_path.h")
+#include "software_path.h"
+#define COATWISE_BENCH_SOFTWARE_PATH 1
+#endif
 
 using namespace coatwise;
 
@@ -26,10 +34,25 @@ const NumberFormat commaFormat{',', '\xA0'};
 const std::vector<std::string> texts = {"1",   "10",   "0.5",   "1.1",    "2.5", "70",
                                         "100", "12.9", "103.2", " 50.6 ", "1e3", "0.000015"};
 
-const std::vector<long double> rates = [] {
-    std::vector<long double> all;
+const std::vector<Extended> rates = [] {
+    std::vector<Extended> all;
     for (Metal metal : allMetals) {
         for (const RateEntry& entry : rateTable(metal).entries()) all.push_back(entry.rate);
+    }
+    return all;
+}();
+
+// The rates as the C library's printf takes them: the same value where long
+// double is the x87 type, a near one elsewhere (the reference is a timing).
+const std::vector<long double> libraryRates = [] {
+    std::vector<long double> all;
+    for (Extended rate : rates) {
+#if COATWISE_X87_AVAILABLE
+        all.push_back(x87::load(rate));
+#else
+        const int exponent = (rate.signAndExponent() & 0x7FFF) - 16383 - 63;
+        all.push_back(std::ldexp(static_cast<long double>(rate.significand()), exponent));
+#endif
     }
     return all;
 }();
@@ -60,7 +83,7 @@ void StrtoldL(benchmark::State& state) {
 
 void FormatNumber(benchmark::State& state) {
     for (auto _ : state) {
-        for (long double rate : rates) benchmark::DoNotOptimize(formatNumber(rate, pointFormat));
+        for (Extended rate : rates) benchmark::DoNotOptimize(formatNumber(rate, pointFormat));
     }
     countItems(state, rates.size());
 }
@@ -68,7 +91,7 @@ void FormatNumber(benchmark::State& state) {
 void Snprintf15Lg(benchmark::State& state) {
     char buffer[64];
     for (auto _ : state) {
-        for (long double rate : rates) {
+        for (long double rate : libraryRates) {
             snprintf(buffer, sizeof buffer, "%.15Lg", rate);
             benchmark::DoNotOptimize(std::string(buffer));
         }
@@ -81,6 +104,34 @@ void LookupWorstCase(benchmark::State& state) {
         benchmark::DoNotOptimize(lookupRate(Metal::Zinc, "10", "100", pointFormat));
     countItems(state, 1);
 }
+
+#if COATWISE_BENCH_SOFTWARE_PATH
+void SoftwareParseNumber(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(software_path::parseNumber(text, '.', ','));
+    }
+    countItems(state, texts.size());
+}
+
+void SoftwareFormatNumber(benchmark::State& state) {
+    std::vector<software_path::Bits> bits;
+    for (Extended rate : rates) bits.push_back({rate.signAndExponent(), rate.significand()});
+    for (auto _ : state) {
+        for (const software_path::Bits& rate : bits)
+            benchmark::DoNotOptimize(software_path::formatNumber(rate, '.'));
+    }
+    countItems(state, rates.size());
+}
+
+void SoftwareLookupWorstCase(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            software_path::lookupRate(static_cast<int>(Metal::Zinc), "10", "100", '.', ','));
+    }
+    countItems(state, 1);
+}
+#endif
 
 // Every pair the window's lists offer, all eight metals, as the window holds
 // them (decimal comma), per lookup.
@@ -122,6 +173,11 @@ BENCHMARK(FormatNumber)->ComputeStatistics("min", fastest);
 BENCHMARK(Snprintf15Lg)->ComputeStatistics("min", fastest);
 BENCHMARK(LookupWorstCase)->ComputeStatistics("min", fastest);
 BENCHMARK(LookupAllListPairs)->ComputeStatistics("min", fastest);
+#if COATWISE_BENCH_SOFTWARE_PATH
+BENCHMARK(SoftwareParseNumber)->ComputeStatistics("min", fastest);
+BENCHMARK(SoftwareFormatNumber)->ComputeStatistics("min", fastest);
+BENCHMARK(SoftwareLookupWorstCase)->ComputeStatistics("min", fastest);
+#endif
 
 // Keeps the CPU time per item of each benchmark for the ratios: the fastest
 // repetition where the run is repeated (--benchmark_repetitions=20 with
@@ -154,18 +210,34 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nsPerItem;
+    const std::string path(extendedArithmetic);
     if (t.count("ParseNumber") && t.count("StrtoldL")) {
-        printf("parseNumber:  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n",
-               t["ParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
+        printf("parseNumber (%s):  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n",
+               path.c_str(), t["ParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["ParseNumber"]);
     }
     if (t.count("FormatNumber") && t.count("Snprintf15Lg")) {
-        printf("formatNumber: %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
-               t["FormatNumber"], t["Snprintf15Lg"], t["Snprintf15Lg"] / t["FormatNumber"]);
+        printf("formatNumber (%s): %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
+               path.c_str(), t["FormatNumber"], t["Snprintf15Lg"],
+               t["Snprintf15Lg"] / t["FormatNumber"]);
+    }
+    if (t.count("SoftwareParseNumber") && t.count("StrtoldL")) {
+        printf("parseNumber (software):  %.1f ns per text, strtold_l %.1f ns: %.2fx faster\n",
+               t["SoftwareParseNumber"], t["StrtoldL"], t["StrtoldL"] / t["SoftwareParseNumber"]);
+    }
+    if (t.count("SoftwareFormatNumber") && t.count("Snprintf15Lg")) {
+        printf(
+            "formatNumber (software): %.1f ns per rate, snprintf %%.15Lg %.1f ns: %.2fx faster\n",
+            t["SoftwareFormatNumber"], t["Snprintf15Lg"],
+            t["Snprintf15Lg"] / t["SoftwareFormatNumber"]);
+    }
+    if (t.count("SoftwareLookupWorstCase")) {
+        printf("lookupRate (software): zinc's last entry %.1f ns\n", t["SoftwareLookupWorstCase"]);
     }
     if (t.count("LookupWorstCase") && t.count("LookupAllListPairs")) {
         printf(
-            "lookupRate:   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu pairs)\n",
-            t["LookupWorstCase"], t["LookupAllListPairs"], listPairs().size());
+            "lookupRate (%s):   zinc's last entry %.1f ns, a list pair on average %.1f ns (%zu "
+            "pairs)\n",
+            path.c_str(), t["LookupWorstCase"], t["LookupAllListPairs"], listPairs().size());
     }
     benchmark::Shutdown();
 }

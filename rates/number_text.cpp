@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,6 +13,7 @@
 #endif
 
 #include "rates/number_text_reference.h"
+#include "rates/wide_integer.h"
 
 namespace coatwise {
 namespace {
@@ -74,8 +75,6 @@ namespace {
 // The common cases, answered without the reference's loops: each result must
 // be the reference's, bit for bit, so wherever a fast path cannot be sure of
 // that it hands over.
-
-__extension__ typedef unsigned __int128 UInt128;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -177,7 +176,7 @@ struct Decimal {
 
 // 5^0 … 5^27: with 2^n they make the exact powers of ten by which the
 // reference scales in one rounding.
-constexpr int exactPowers = 27;
+constexpr int exactPowers = reference::exactPowers;
 constexpr auto powersOfFive = [] {
     std::array<std::uint64_t, exactPowers + 1> powers{};
     powers[0] = 1;
@@ -191,20 +190,14 @@ struct Binary {
     int exponent;
 };
 
-int bitLength(UInt128 n) {
-    const auto high = static_cast<std::uint64_t>(n >> 64);
-    const auto low = static_cast<std::uint64_t>(n);
-    return high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
-}
-
 // n × 2^exponent, a little more where `above`, rounded to 64 significant bits
 // to nearest with ties to even: the FPU's one rounding.
-inline Binary roundedTo64Bits(UInt128 n, int exponent, bool above) {
-    const int drop = bitLength(n) - 64;
-    if (drop <= 0) return {static_cast<std::uint64_t>(n), exponent};
-    auto kept = static_cast<std::uint64_t>(n >> drop);
-    const UInt128 rest = n & ((UInt128(1) << drop) - 1);
-    const UInt128 half = UInt128(1) << (drop - 1);
+inline Binary roundedTo64Bits(wide::UInt128 n, int exponent, bool above) {
+    const int drop = wide::bitLength(n) - 64;
+    if (drop <= 0) return {n.low, exponent};
+    auto kept = drop == 64 ? n.high : (n.high << (64 - drop)) | (n.low >> drop);
+    const std::uint64_t rest = drop == 64 ? n.low : n.low & ((std::uint64_t(1) << drop) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (drop - 1);
     if (rest > half || (rest == half && (above || (kept & 1) != 0))) {
         if (++kept == 0) return {std::uint64_t(1) << 63, exponent + drop + 1};
     }
@@ -216,12 +209,16 @@ inline Binary roundedTo64Bits(UInt128 n, int exponent, bool above) {
 // integers, rounded once.
 Binary scaledExactly(std::uint64_t significand, int exponent, int shift) {
     if (shift >= 0) {
-        return roundedTo64Bits(UInt128(significand) * powersOfFive[static_cast<std::size_t>(shift)],
-                               exponent + shift, false);
+        return roundedTo64Bits(
+            wide::multiply(significand, powersOfFive[static_cast<std::size_t>(shift)]),
+            exponent + shift, false);
     }
+    // (significand × 2^64) / 5^-shift, a quotient of up to 128 bits.
     const std::uint64_t divisor = powersOfFive[static_cast<std::size_t>(-shift)];
-    const UInt128 numerator = UInt128(significand) << 64;
-    return roundedTo64Bits(numerator / divisor, exponent - 64 + shift, numerator % divisor != 0);
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = significand / divisor;
+    const std::uint64_t low = wide::divide(significand % divisor, 0, divisor, remainder);
+    return roundedTo64Bits({high, low}, exponent - 64 + shift, remainder != 0);
 }
 
 // The reference's search for the 15 digits, step for step, on exact
@@ -324,16 +321,16 @@ std::string textOf(bool negative, Decimal decimal, char separator) {
 
 }  // namespace
 
-long double parseNumber(std::string_view text, const NumberFormat& format) {
+Extended parseNumber(std::string_view text, const NumberFormat& format) {
     CommonText common{};
     if (scanCommon(text, format, common)) {
         // The reference's one scaling, from the same exact mantissa.
-        const auto m = static_cast<long double>(common.mantissa);
-        const long double value = common.negative ? -m : m;
+        const Extended m = Extended::fromUnsigned(common.mantissa);
+        const Extended value = common.negative ? -m : m;
         const int n = common.shift < 0 ? -common.shift : common.shift;
         if (common.shift == 0) return value;  // × 10^0 changes no bit
         if (n <= exactPowers) {
-            const long double power = reference::powersOfTen[static_cast<std::size_t>(n)];
+            const Extended power = reference::exactPowersOfTen[static_cast<std::size_t>(n)];
             return common.shift > 0 ? value * power : value / power;
         }
         if (n <= 4930) {
@@ -343,12 +340,9 @@ long double parseNumber(std::string_view text, const NumberFormat& format) {
     return reference::parseNumber(text, format);
 }
 
-std::string formatNumber(long double value, const NumberFormat& format) {
-    std::uint64_t significand = 0;
-    std::uint16_t signAndExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8,
-                sizeof signAndExponent);
+std::string formatNumber(Extended value, const NumberFormat& format) {
+    const std::uint64_t significand = value.significand();
+    const std::uint16_t signAndExponent = value.signAndExponent();
     const int biasedExponent = signAndExponent & 0x7FFF;
     if (biasedExponent == 0 && significand == 0) return "0";  // negative zero too
     // Normal numbers only: subnormals, infinities, NaNs and the non-canonical

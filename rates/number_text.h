@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "rates/extended.h"
+
 namespace coatwise {
 
 struct NumberFormat {
@@ -50,10 +52,10 @@ public:
 // Blanks around the number are ignored; sign, digits, one decimal separator
 // and an E exponent are allowed. Throws EConvertError or EOverflow; never
 // returns a NaN or an infinity.
-long double parseNumber(std::string_view text, const NumberFormat& format);
+Extended parseNumber(std::string_view text, const NumberFormat& format);
 
 // At most 15 significant digits, trailing zeros dropped, exponent form from
 // 1E15 up and 1E-6 down; never a thousand separator.
-std::string formatNumber(long double value, const NumberFormat& format);
+std::string formatNumber(Extended value, const NumberFormat& format);
 
 }  // namespace coatwise

@@ -10,25 +10,30 @@
 #include <string>
 #include <string_view>
 
+#include "rates/extended.h"
 #include "rates/number_text.h"
 
 namespace coatwise::reference {
 
-// 10^0 … 10^4932, each built from 1 by successive multiplications by ten in
-// 80-bit arithmetic, as the conversion's rounding is defined; 10^4933 is past
-// the type's range. Up to 10^27 every power is exact.
-inline constexpr int maxPowerOfTen = 4932;
-inline constexpr auto powersOfTen = [] {
-    std::array<long double, maxPowerOfTen + 1> powers{};
+// 10^0 … 10^27: exact, so the same whichever way they are built.
+inline constexpr int exactPowers = 27;
+inline constexpr auto exactPowersOfTen = [] {
+    std::array<Extended, exactPowers + 1> powers{};
     powers[0] = 1;
     for (std::size_t n = 1; n < powers.size(); ++n) powers[n] = powers[n - 1] * 10;
     return powers;
 }();
 
-// value × 10^n where up, value / 10^n otherwise; EOverflow past the range.
-long double scaled(long double value, bool up, std::uint32_t n);
+// 10^n for n = 0 … 4932, built from 1 by successive multiplications by ten in
+// 80-bit arithmetic, as the conversion's rounding is defined; 10^4933 is past
+// the type's range.
+inline constexpr int maxPowerOfTen = 4932;
+const Extended& powerOfTen(std::uint32_t n);
 
-long double parseNumber(std::string_view text, const NumberFormat& format);
-std::string formatNumber(long double value, const NumberFormat& format);
+// value × 10^n where up, value / 10^n otherwise; EOverflow past the range.
+Extended scaled(Extended value, bool up, std::uint32_t n);
+
+Extended parseNumber(std::string_view text, const NumberFormat& format);
+std::string formatNumber(Extended value, const NumberFormat& format);
 
 }  // namespace coatwise::reference

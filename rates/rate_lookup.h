@@ -16,8 +16,8 @@ namespace coatwise {
 
 // The rate for the pair, or no entry. Converts the density text first, then
 // the efficiency text; throws what parseNumber throws.
-std::optional<long double> lookupRate(Metal metal, std::string_view densityText,
-                                      std::string_view efficiencyText, const NumberFormat& format);
+std::optional<Extended> lookupRate(Metal metal, std::string_view densityText,
+                                   std::string_view efficiencyText, const NumberFormat& format);
 
 // What the lookup shows in a result field when the table holds no entry for
 // the pair: a rate left standing beside a pair it does not belong to would be
@@ -37,7 +37,7 @@ concept MetalGroupControls = requires(const Group& group, Group& writable, std::
 // the caller.
 template <MetalGroupControls Group>
 void showRate(Metal metal, Group& group, const NumberFormat& format = currentNumberFormat()) {
-    const std::optional<long double> rate =
+    const std::optional<Extended> rate =
         lookupRate(metal, group.densityText(), group.efficiencyText(), format);
     group.setResultText(rate ? formatNumber(*rate, format) : std::string(noEntryText));
 }

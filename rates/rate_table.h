@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <span>
 
+#include "rates/extended.h"
+
 namespace coatwise {
 
 // In the order of the window's groups.
@@ -18,11 +20,11 @@ inline constexpr std::array<Metal, 8> allMetals{Metal::Zinc,     Metal::Cadmium,
                                                 Metal::Chromium, Metal::Silver};
 
 struct RateEntry {
-    long double currentDensity;  // A/dm²
-    long double efficiency;      // %
-    long double rate;            // µm/h
+    Extended currentDensity;  // A/dm²
+    Extended efficiency;      // %
+    Extended rate;            // µm/h
 };
-static_assert(sizeof(RateEntry) == 3 * sizeof(long double),
+static_assert(sizeof(RateEntry) == 3 * sizeof(Extended),
               "entries must lie flat, three values each");
 
 // A metal's table: rows of equal Dk, each of the same number of entries, all
@@ -38,7 +40,7 @@ public:
     constexpr int valueCount() const { return rowCount_ * valuesPerRow(); }
 
     // Flat position 1 … valueCount(); no other position exists.
-    long double value(int position) const;
+    Extended value(int position) const;
 
     constexpr std::span<const RateEntry> entries() const { return entries_; }
 

@@ -34,6 +34,10 @@ coatwise_installed_test_packages=(
     xvfb xauth locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
 )
+# The cross compilers and qemu-user that scripts/cross (and so scripts/test)
+# builds and runs the core tests for arm64 and s390x with.
+coatwise_cross_packages=(g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static)
+coatwise_test_packages+=("${coatwise_cross_packages[@]}")
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
 # on a machine that never ran scripts/test.

@@ -16,6 +16,7 @@ namespace coatwise::test {
 namespace {
 
 TEST(FloatingPoint, ExtendedPrecisionRoundToNearestNothingTrapped) {
+#if COATWISE_EXTENDED_X87
     unsigned short changed = 0x0272;  // double precision, round down, overflow unmasked
     asm volatile("fldcw %0" : : "m"(changed));
     setFloatingPointEnvironment();
@@ -23,6 +24,10 @@ TEST(FloatingPoint, ExtendedPrecisionRoundToNearestNothingTrapped) {
     // 64-bit significand: 1 + 2^-63 is still told apart from 1.
     volatile long double tiny = 0x1p-63L;
     EXPECT_NE(1.0L + tiny, 1.0L);
+#else
+    setFloatingPointEnvironment();
+#endif
+    EXPECT_NE(Extended(1) + Extended::fromBits(16383 - 63, std::uint64_t(1) << 63), Extended(1));
     // Overflow is the conversion's error, not a trap.
     EXPECT_THROW(parseNumber("2E4932", {'.', ','}), EOverflow);
 }

@@ -19,7 +19,7 @@ const NumberFormat formats[] = {{'.', ','}, {',', '\xA0'}, {',', ','}, {'.', '\0
                                 {',', '.'}, {'.', ' '},    {'.', '5'}, {' ', '.'}};
 
 struct Outcome {
-    std::optional<long double> value;
+    std::optional<Extended> value;
     std::string error;  // class and message
 };
 
@@ -34,7 +34,9 @@ Outcome outcomeOf(Parse parse) {
     }
 }
 
-bool sameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+bool sameBits(Extended a, Extended b) {
+    return a.signAndExponent() == b.signAndExponent() && a.significand() == b.significand();
+}
 
 void checkParse(std::string_view text, const NumberFormat& format) {
     const Outcome fast = outcomeOf([&] { return parseNumber(text, format); });
@@ -50,7 +52,7 @@ void checkParse(std::string_view text, const NumberFormat& format) {
     }
 }
 
-void checkFormat(long double value, const NumberFormat& format) {
+void checkFormat(Extended value, const NumberFormat& format) {
     if (formatNumber(value, format) != reference::formatNumber(value, format)) std::abort();
 }
 
@@ -61,28 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NumberFormat& format = formats[data[1] % std::size(formats)];
     const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
     switch (data[0] % 3) {
-    case 0:  // a text
-        checkParse(rest, format);
-        break;
-    case 1:  // any bit pattern: significand, then sign and exponent
-    case 2:  // one near the magnitudes of the tables, where the fast path works
-        if (rest.size() >= 10) {
-            std::uint64_t significand;
-            std::uint16_t signAndExponent;
-            std::memcpy(&significand, rest.data(), 8);
-            std::memcpy(&signAndExponent, rest.data() + 8, 2);
-            if (data[0] % 3 == 2) {
-                const int offset = static_cast<std::int8_t>(signAndExponent & 0xFF) % 100;
-                signAndExponent = static_cast<std::uint16_t>((signAndExponent & 0x8000) |
-                                                             (16383 + offset));
-                significand |= std::uint64_t(1) << 63;
+        case 0:  // a text
+            checkParse(rest, format);
+            break;
+        case 1:  // any bit pattern: significand, then sign and exponent
+        case 2:  // one near the magnitudes of the tables, where the fast path works
+            if (rest.size() >= 10) {
+                std::uint64_t significand;
+                std::uint16_t signAndExponent;
+                std::memcpy(&significand, rest.data(), 8);
+                std::memcpy(&signAndExponent, rest.data() + 8, 2);
+                if (data[0] % 3 == 2) {
+                    const int offset = static_cast<std::int8_t>(signAndExponent & 0xFF) % 100;
+                    signAndExponent =
+                        static_cast<std::uint16_t>((signAndExponent & 0x8000) | (16383 + offset));
+                    significand |= std::uint64_t(1) << 63;
+                }
+                checkFormat(Extended::fromBits(signAndExponent, significand), format);
             }
-            long double value = 0;
-            std::memcpy(&value, &significand, 8);
-            std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, 2);
-            checkFormat(value, format);
-        }
-        break;
+            break;
     }
     return 0;
 }

@@ -19,7 +19,7 @@ const NumberFormat formats[] = {{'.', ','}, {',', '\xA0'}, {',', '\xE2'}, {'.', 
 
 // The C library in the "C" locale as the oracle, for texts in the plain
 // point form with at most 19 digits and a net power of ten up to 27.
-void checkCorrectRounding(const std::string& text, long double value) {
+void checkCorrectRounding(const std::string& text, Extended value) {
     std::size_t begin = text.find_first_not_of(std::string(" \t\r\n\v\f", 6));
     std::size_t end = text.find_last_not_of(std::string(" \t\r\n\v\f", 6));
     if (begin == std::string::npos) return;
@@ -43,7 +43,13 @@ void checkCorrectRounding(const std::string& text, long double value) {
     }
     if (digits > 19 || std::llabs(exponent - fraction) > 27) return;
     static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
-    if (strtold_l(number.c_str(), nullptr, c) != value) std::abort();
+    const long double expected = strtold_l(number.c_str(), nullptr, c);
+#if COATWISE_X87_AVAILABLE
+    if (x87::load(value) != expected) std::abort();
+#else
+    (void)expected;  // the oracle is the x87's own reading
+    (void)value;
+#endif
 }
 
 }  // namespace
@@ -53,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NumberFormat& format = formats[data[0] % std::size(formats)];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     try {
-        const long double value = parseNumber(text, format);
-        if (!std::isfinite(value)) std::abort();
+        const Extended value = parseNumber(text, format);
+        if (!value.isFinite()) std::abort();
         (void)formatNumber(value, format);
         if (format.decimalSeparator == '.')
             checkCorrectRounding(text.substr(0, text.find('\0')), value);

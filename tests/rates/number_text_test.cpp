@@ -34,7 +34,7 @@ std::string rowName(const ::testing::TestParamInfo<Row>& row) {
 struct Parsed {
     const char* name;
     std::string text;
-    long double value;
+    Extended value;
 };
 
 class ParseAccepts : public ::testing::TestWithParam<Parsed> {};
@@ -45,15 +45,15 @@ TEST_P(ParseAccepts, GivesTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     DecimalComma, ParseAccepts,
-    ::testing::Values(Parsed{"comma_fraction", "0,5", 0.5L}, Parsed{"trailing_zero", "1,0", 1},
+    ::testing::Values(Parsed{"comma_fraction", "0,5", 0.5_ext}, Parsed{"trailing_zero", "1,0", 1},
                       Parsed{"ten_with_zero", "10,0", 10},
-                      Parsed{"nearest_extended_to_1_1", "1,1", 1.1L},
-                      Parsed{"blanks_around", " 2,5 ", 2.5L}, Parsed{"tab_before", "\t70", 70},
+                      Parsed{"nearest_extended_to_1_1", "1,1", 1.1_ext},
+                      Parsed{"blanks_around", " 2,5 ", 2.5_ext}, Parsed{"tab_before", "\t70", 70},
                       Parsed{"control_bytes_around", "\r\n 7\x01", 7}, Parsed{"plus_sign", "+3", 3},
                       Parsed{"leading_zeros", "007", 7}, Parsed{"separator_last", "5,", 5},
-                      Parsed{"separator_first", ",5", 0.5L}, Parsed{"exponent", "1e3", 1000},
-                      Parsed{"fraction_and_negative_exponent", "1,5E-1", 0.15L},
-                      Parsed{"negative", "-2,5", -2.5L},
+                      Parsed{"separator_first", ",5", 0.5_ext}, Parsed{"exponent", "1e3", 1000},
+                      Parsed{"fraction_and_negative_exponent", "1,5E-1", 0.15_ext},
+                      Parsed{"negative", "-2,5", -2.5_ext},
                       Parsed{"ends_at_nul", std::string("12\0abc", 6), 12},
                       Parsed{"digits_255", std::string(255, '0'), 0},
                       Parsed{"tiny_quotient_is_zero", "1E-5000", 0},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     rowName<Parsed>);
 
 TEST(ParseNumber, MinusZeroIsANegativeZeroEqualToZero) {
-    EXPECT_TRUE(std::signbit(parseNumber("-0", russian)));
+    EXPECT_TRUE(parseNumber("-0", russian).isNegative());
     EXPECT_EQ(parseNumber("-0", russian), 0);
 }
 
@@ -100,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     rowName<Rejected>);
 
 TEST(ParseNumber, LargestPowerIsInRange) {
-    const long double big = parseNumber("1E4932", russian);
-    EXPECT_TRUE(std::isfinite(big));
-    EXPECT_NEAR(static_cast<double>(big / 1e4932L), 1.0, 1e-15);
+    const Extended big = parseNumber("1E4932", russian);
+    EXPECT_TRUE(big.isFinite());
+    const Extended ratio = big / exactDecimal("1e4932");
+    EXPECT_GT(ratio, 0.999999999999999_ext);
+    EXPECT_LT(ratio, 1.000000000000001_ext);
 }
 
 class ParseOverflows : public ::testing::TestWithParam<Rejected> {};
@@ -110,7 +112,7 @@ class ParseOverflows : public ::testing::TestWithParam<Rejected> {};
 TEST_P(ParseOverflows, AndLeavesNothingBehind) {
     EXPECT_THAT([&] { parseNumber(GetParam().text, russian); },
                 ThrowsMessage<EOverflow>(StrEq("Floating point overflow")));
-    EXPECT_EQ(parseNumber("12,9", russian), 12.9L) << "the next conversion";
+    EXPECT_EQ(parseNumber("12,9", russian), 12.9_ext) << "the next conversion";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ParseOverflows,
@@ -127,7 +129,7 @@ struct UnderFormat {
     NumberFormat format;
     const char* text;
     bool accepted;
-    long double value;
+    Extended value;
 };
 
 class ParseUnderFormat : public ::testing::TestWithParam<UnderFormat> {};
@@ -146,12 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnderFormat{"comma_is_the_thousand_separator", {'.', ','}, "0,5", false, 0},
                       UnderFormat{"grouped_thousands", {'.', ','}, "1,000", false, 0},
                       UnderFormat{"plain_integer", {'.', ','}, "12", true, 12},
-                      UnderFormat{"point_fraction", {'.', ','}, "1.5", true, 1.5L},
+                      UnderFormat{"point_fraction", {'.', ','}, "1.5", true, 1.5_ext},
                       UnderFormat{"comma_left_over", {'.', ' '}, "0,5", false, 0},
                       UnderFormat{"space_grouping", {'.', ' '}, "1 000", false, 0},
-                      UnderFormat{"same_byte_for_both", {',', ','}, "1,5", true, 1.5L},
+                      UnderFormat{"same_byte_for_both", {',', ','}, "1,5", true, 1.5_ext},
                       UnderFormat{"no_thousand_separator", {'.', '\0'}, "1 000", false, 0},
-                      UnderFormat{"no_thousand_separator_number", {'.', '\0'}, "2.5", true, 2.5L}),
+                      UnderFormat{
+                          "no_thousand_separator_number", {'.', '\0'}, "2.5", true, 2.5_ext}),
     rowName<UnderFormat>);
 
 // Up to 19 digits and a net power of ten up to 27 the result is the correctly
@@ -175,17 +178,17 @@ TEST(ParseNumber, ShortDecimalsAreCorrectlyRounded) {
 
 // Powers are products of successive multiplications by ten.
 TEST(ParseNumber, PowersOfTenAreSuccessiveProducts) {
-    volatile long double power = 1;
+    Extended power = 1;
     for (int n = 0; n <= 4930; ++n) {
         ASSERT_EQ(parseNumber("1E" + std::to_string(n), russian), power) << n;
-        ASSERT_EQ(parseNumber("1E-" + std::to_string(n), russian), 1 / power) << n;
+        ASSERT_EQ(parseNumber("1E-" + std::to_string(n), russian), Extended(1) / power) << n;
         power = power * 10;
     }
 }
 
 struct Formatted {
     const char* name;
-    long double value;
+    Extended value;
     const char* text;  // with a decimal comma
 };
 
@@ -200,26 +203,30 @@ TEST_P(FormatExample, WithCommaAndWithPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     , FormatExample,
-    ::testing::Values(Formatted{"integer", 3, "3"}, Formatted{"rate", 12.9L, "12,9"},
-                      Formatted{"rate_above_100", 103.2L, "103,2"}, Formatted{"half", 0.5L, "0,5"},
-                      Formatted{"smallest_fixed", 0.00001L, "0,00001"},
-                      Formatted{"largest_exponent_form_below_one", 0.000001L, "1E-6"},
-                      Formatted{"fifteen_integer_digits", 123456789012345, "123456789012345"},
-                      Formatted{"exponent_form_from_1E15", 1e15L, "1E15"},
-                      Formatted{"exponent_form_with_fraction", 1.5e20L, "1,5E20"},
-                      Formatted{"negative", -2.5L, "-2,5"},
-                      Formatted{"third", 1.0L / 3, "0,333333333333333"},
-                      Formatted{"two_thirds_round_up", 2.0L / 3, "0,666666666666667"},
-                      Formatted{"negative_zero", -0.0L, "0"}, Formatted{"zero", 0, "0"},
-                      Formatted{"carry_into_exponent_form", 999999999999999.5L, "1E15"},
-                      Formatted{"carry_into_fixed_form", 0.0000099999999999999999L, "0,00001"},
-                      Formatted{"negative_exponent_form", -1e-7L, "-1E-7"},
-                      Formatted{"large_exponent", 1e100L, "1E100"},
-                      Formatted{"largest", LDBL_MAX, "1,18973149535723E4932"},
-                      Formatted{"smallest_normal", LDBL_MIN, "3,36210314311209E-4932"},
-                      Formatted{"smallest_subnormal", LDBL_TRUE_MIN, "3,64519953188247E-4951"},
-                      Formatted{"nan", NAN, "Nan"}, Formatted{"plus_infinity", INFINITY, "+Inf"},
-                      Formatted{"minus_infinity", -INFINITY, "-Inf"}),
+    ::testing::Values(
+        Formatted{"integer", 3, "3"}, Formatted{"rate", 12.9_ext, "12,9"},
+        Formatted{"rate_above_100", 103.2_ext, "103,2"}, Formatted{"half", 0.5_ext, "0,5"},
+        Formatted{"smallest_fixed", 0.00001_ext, "0,00001"},
+        Formatted{"largest_exponent_form_below_one", 0.000001_ext, "1E-6"},
+        Formatted{"fifteen_integer_digits", 123456789012345_ext, "123456789012345"},
+        Formatted{"exponent_form_from_1E15", 1000000000000000_ext, "1E15"},
+        Formatted{"exponent_form_with_fraction", exactDecimal("1.5e20"), "1,5E20"},
+        Formatted{"negative", -2.5_ext, "-2,5"},
+        Formatted{"third", Extended(1) / 3, "0,333333333333333"},
+        Formatted{"two_thirds_round_up", Extended(2) / 3, "0,666666666666667"},
+        Formatted{"negative_zero", -Extended(0), "0"}, Formatted{"zero", 0, "0"},
+        Formatted{"carry_into_exponent_form", 999999999999999.5_ext, "1E15"},
+        Formatted{"carry_into_fixed_form", exactDecimal("0.0000099999999999999999"), "0,00001"},
+        Formatted{"negative_exponent_form", -0.0000001_ext, "-1E-7"},
+        Formatted{"large_exponent", exactDecimal("1e100"), "1E100"},
+        Formatted{"largest", Extended::fromBits(0x7FFE, ~std::uint64_t(0)),
+                  "1,18973149535723E4932"},
+        Formatted{"smallest_normal", Extended::fromBits(1, std::uint64_t(1) << 63),
+                  "3,36210314311209E-4932"},
+        Formatted{"smallest_subnormal", Extended::fromBits(0, 1), "3,64519953188247E-4951"},
+        Formatted{"nan", Extended::fromBits(0x7FFF, 0xC000000000000000u), "Nan"},
+        Formatted{"plus_infinity", Extended::fromBits(0x7FFF, 0x8000000000000000u), "+Inf"},
+        Formatted{"minus_infinity", Extended::fromBits(0xFFFF, 0x8000000000000000u), "-Inf"}),
     rowName<Formatted>);
 
 // Bit patterns arithmetic never makes, as memory may hold them: the FPU reads
@@ -234,9 +241,7 @@ struct NonCanonical {
 class FormatNonCanonical : public ::testing::TestWithParam<NonCanonical> {};
 
 TEST_P(FormatNonCanonical, IsWrittenAsTheFPUReadsIt) {
-    long double value = 0;
-    std::memcpy(&value, &GetParam().significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &GetParam().signAndExponent, 2);
+    const Extended value = Extended::fromBits(GetParam().signAndExponent, GetParam().significand);
     EXPECT_EQ(formatNumber(value, russian), GetParam().text);
 }
 
@@ -288,9 +293,7 @@ TEST(FastPaths, AgreeWithTheReferenceBitForBit) {
         const std::uint64_t significand = random() | std::uint64_t(1) << 63;
         const auto signAndExponent = static_cast<std::uint16_t>(
             (16383 + static_cast<int>(random() % 200) - 100) | (random() % 2 ? 0x8000 : 0));
-        long double value = 0;
-        std::memcpy(&value, &significand, 8);
-        std::memcpy(reinterpret_cast<char*>(&value) + 8, &signAndExponent, 2);
+        const Extended value = Extended::fromBits(signAndExponent, significand);
         ASSERT_EQ(formatNumber(value, russian), reference::formatNumber(value, russian));
 
         std::string text = random() % 4 ? "" : " ";
@@ -302,8 +305,8 @@ TEST(FastPaths, AgreeWithTheReferenceBitForBit) {
             text += static_cast<char>('0' + random() % 10);
         }
         if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
-        long double fast = 0;
-        long double slow = 0;
+        Extended fast;
+        Extended slow;
         try {
             slow = reference::parseNumber(text, russian);
         } catch (const EConvertError&) {
@@ -312,7 +315,8 @@ TEST(FastPaths, AgreeWithTheReferenceBitForBit) {
             continue;
         }
         fast = parseNumber(text, russian);
-        ASSERT_EQ(std::memcmp(&fast, &slow, 10), 0) << text;
+        ASSERT_EQ(fast.signAndExponent(), slow.signAndExponent()) << text;
+        ASSERT_EQ(fast.significand(), slow.significand()) << text;
     }
 }
 
@@ -377,7 +381,7 @@ TEST_F(ReadNumberFormat, RussianLocaleGivesTheComma) {
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     readNumberFormat();
     EXPECT_EQ(currentNumberFormat().decimalSeparator, ',');
-    EXPECT_EQ(parseNumber("1,1", currentNumberFormat()), 1.1L);
+    EXPECT_EQ(parseNumber("1,1", currentNumberFormat()), 1.1_ext);
 }
 
 struct LocaleRow {
@@ -403,11 +407,16 @@ TEST_P(LocaleSeparators, GivesOneASCIIByteEach) {
 
 // ASCII bytes only, so valid UTF-8 whatever the separators.
 TEST_P(LocaleSeparators, EveryTextWrittenIsASCII) {
-    std::vector<long double> values = {1.0L / 75, -2.5L, 1.5e20L, 0.000001L, LDBL_MAX, -0.0L};
+    std::vector<Extended> values = {Extended(1) / 75,
+                                    -2.5_ext,
+                                    exactDecimal("1.5e20"),
+                                    0.000001_ext,
+                                    Extended::fromBits(0x7FFE, ~std::uint64_t(0)),
+                                    -Extended(0)};
     for (Metal metal : allMetals) {
         for (const RateEntry& entry : rateTable(metal).entries()) values.push_back(entry.rate);
     }
-    for (long double value : values) {
+    for (Extended value : values) {
         const std::string text = formatNumber(value, currentNumberFormat());
         for (char c : text) {
             ASSERT_LT(static_cast<unsigned char>(c), 0x80) << text;
@@ -424,7 +433,7 @@ TEST_P(LocaleSeparators, ListTextWithCommaFollowsTheDecimalSeparator) {
         ASSERT_TRUE(rate);
         EXPECT_EQ(formatNumber(*rate, format), "9,1");
     } else {
-        EXPECT_EQ(parseNumber("0.5", format), 0.5L);
+        EXPECT_EQ(parseNumber("0.5", format), 0.5_ext);
         EXPECT_THROW(lookupRate(Metal::Cadmium, "0,5", "75", format), EConvertError);
     }
 }

@@ -12,7 +12,6 @@
 namespace coatwise::test {
 namespace {
 
-
 std::string nameOf(const ::testing::TestParamInfo<Metal>& row) { return metalName(row.param); }
 
 struct Shape {
@@ -49,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(, RateTableShape,
 struct FlatPosition {
     const char* name;
     int position;
-    long double value;
+    Extended value;
 };
 
 class ZincFlatPosition : public ::testing::TestWithParam<FlatPosition> {};
@@ -63,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlatPosition{"first_density", 1, 1}, FlatPosition{"first_efficiency", 2, 70},
         FlatPosition{"first_rate", 3, 12}, FlatPosition{"second_density", 4, 1},
-        FlatPosition{"second_efficiency", 5, 75}, FlatPosition{"second_rate", 6, 12.9L},
+        FlatPosition{"second_efficiency", 5, 75}, FlatPosition{"second_rate", 6, 12.9_ext},
         // across the row seam
         FlatPosition{"row_end_density", 19, 1}, FlatPosition{"row_end_efficiency", 20, 100},
-        FlatPosition{"row_end_rate", 21, 17.2L}, FlatPosition{"next_row_density", 22, 2},
+        FlatPosition{"row_end_rate", 21, 17.2_ext}, FlatPosition{"next_row_density", 22, 2},
         FlatPosition{"next_row_efficiency", 23, 70}, FlatPosition{"next_row_rate", 24, 24},
         // the last entry
         FlatPosition{"last_density", 208, 10}, FlatPosition{"last_efficiency", 209, 100},
@@ -110,12 +109,7 @@ struct Bits {
     std::uint64_t significand;
 };
 
-Bits bitsOf(long double value) {
-    Bits bits{};
-    std::memcpy(&bits.significand, &value, 8);
-    std::memcpy(&bits.exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-    return bits;
-}
+Bits bitsOf(Extended value) { return {value.signAndExponent(), value.significand()}; }
 
 TEST(RateTable, StoredBitsOf12Point9And1Point1) {
     const Bits zinc = bitsOf(rateTable(Metal::Zinc).value(6));  // 12.9
@@ -129,7 +123,7 @@ TEST(RateTable, StoredBitsOf12Point9And1Point1) {
 struct Off {
     const char* name;
     Metal metal;
-    long double density, efficiency, rate;
+    Extended density, efficiency, rate;
 };
 
 class EntryOffTheProgression : public ::testing::TestWithParam<Off> {};
@@ -148,13 +142,13 @@ TEST_P(EntryOffTheProgression, IsStoredOnceWithItsRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     , EntryOffTheProgression,
-    ::testing::Values(Off{"zinc_4_at_85", Metal::Zinc, 4, 85, 56.4L},
-                      Off{"zinc_6_at_75", Metal::Zinc, 6, 75, 72.4L},
-                      Off{"zinc_8_at_85", Metal::Zinc, 8, 85, 112.8L},
-                      Off{"nickel_1_1_own_efficiency_50_6", Metal::Nickel, 1.1L, 50.6L, 3},
-                      Off{"nickel_3_own_efficiency_100", Metal::Nickel, 3, 100, 35.4L},
-                      Off{"tin_0_5_at_85", Metal::Tin, 0.5L, 85, 2.8L},
-                      Off{"silver_0_1_at_98", Metal::Silver, 0.1L, 98, 3.6L}),
+    ::testing::Values(Off{"zinc_4_at_85", Metal::Zinc, 4, 85, 56.4_ext},
+                      Off{"zinc_6_at_75", Metal::Zinc, 6, 75, 72.4_ext},
+                      Off{"zinc_8_at_85", Metal::Zinc, 8, 85, 112.8_ext},
+                      Off{"nickel_1_1_own_efficiency_50_6", Metal::Nickel, 1.1_ext, 50.6_ext, 3},
+                      Off{"nickel_3_own_efficiency_100", Metal::Nickel, 3, 100, 35.4_ext},
+                      Off{"tin_0_5_at_85", Metal::Tin, 0.5_ext, 85, 2.8_ext},
+                      Off{"silver_0_1_at_98", Metal::Silver, 0.1_ext, 98, 3.6_ext}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

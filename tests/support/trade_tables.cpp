@@ -3,8 +3,14 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
+
+#include "rates/number_text.h"
 
 namespace coatwise::test {
 namespace {
@@ -190,12 +196,50 @@ const char* metalName(Metal metal) {
     return names[static_cast<int>(metal)];
 }
 
-long double exactDecimal(const std::string& text) {
+Extended exactDecimal(const std::string& text) {
     static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     char* end = nullptr;
     const long double value = strtold_l(text.c_str(), &end, c);
     if (end == text.c_str() || *end != '\0') throw std::invalid_argument(text);
-    return value;
+    return nearestExtended(value);
+}
+
+Extended nearestExtended(long double value) {
+    if (std::isnan(value)) return Extended::fromBits(0x7FFF, 0xC000000000000000u);
+    const bool negative = std::signbit(value);
+    const auto sign = static_cast<std::uint16_t>(negative ? 0x8000 : 0);
+    value = std::fabs(value);
+    if (std::isinf(value)) return Extended::fromBits(sign | 0x7FFF, 0x8000000000000000u);
+    if (value == 0) return Extended::fromBits(sign, 0);
+    // value = n × 2^q with n rounded to an integer of at most 64 bits, q no
+    // lower than the quantum of the 80-bit subnormals.
+    int e = 0;
+    std::frexp(value, &e);
+    int q = std::max(e - 64, 1 - 16383 - 63);
+    const long double scaled = std::ldexp(value, -q);
+    const long double whole = std::floor(scaled);
+    auto n = static_cast<std::uint64_t>(whole);
+    const long double rest = scaled - whole;
+    if (rest > 0.5L || (rest == 0.5L && (n & 1) != 0)) {
+        if (++n == 0) {
+            n = std::uint64_t(1) << 63;
+            ++q;
+        }
+    }
+    const int biased = (n >> 63) != 0 ? q + 16383 + 63 : 0;
+    if (biased >= 0x7FFF) return Extended::fromBits(sign | 0x7FFF, 0x8000000000000000u);
+    return Extended::fromBits(static_cast<std::uint16_t>(sign | biased), n);
 }
 
 }  // namespace coatwise::test
+
+namespace coatwise {
+
+void PrintTo(Extended value, std::ostream* out) {
+    char bits[32];
+    std::snprintf(bits, sizeof bits, "%04X:%016llX", value.signAndExponent(),
+                  static_cast<unsigned long long>(value.significand()));
+    *out << bits << " (" << formatNumber(value, {'.', ','}) << ")";
+}
+
+}  // namespace coatwise

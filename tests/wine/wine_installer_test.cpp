@@ -19,6 +19,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "window_user.h"
 #include "wine_prefix.h"
@@ -261,7 +262,8 @@ namespace rules {
 // An 8.3 name: one to eight characters, optionally a dot and one to three,
 // none that Windows forbids in a short name.
 bool isShortName(const std::string& name) {
-    static const std::regex shortName(R"(^[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?$)");
+    static const std::regex shortName(
+        R"(^[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?$)");
     return std::regex_match(name, shortName);
 }
 
@@ -290,7 +292,8 @@ std::string upper(std::string text) {
 }
 
 bool isUpperCaseGuid(const std::string& text) {
-    static const std::regex guid(R"(^\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}$)");
+    static const std::regex guid(
+        R"(^\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}$)");
     return std::regex_match(text, guid);
 }
 
@@ -362,8 +365,8 @@ TEST(WindowsInstallerRules, NamesAreUniqueInEachFolder) {
         if (bar != std::string::npos) forms.insert(rules::upper(value.substr(bar + 1)));
         for (const std::string& form : forms) {
             auto [at, fresh] = seen[folder].emplace(form, what);
-            EXPECT_TRUE(fresh) << "\"" << form << "\" twice in one folder: " << at->second << " and "
-                               << what;
+            EXPECT_TRUE(fresh) << "\"" << form << "\" twice in one folder: " << at->second
+                               << " and " << what;
         }
         ++names;
     };
@@ -398,7 +401,8 @@ TEST(WindowsInstallerRules, WindowsOlderThanTen1809IsRefusedButAnInstalledCopyCa
         // VersionNT and WindowsBuild are 603 and 9600 on every Windows 10 and
         // 11, for msiexec declares no later Windows: no use for this check.
         EXPECT_EQ(row.at("Condition").find("VersionNT"), std::string::npos) << row.at("Condition");
-        EXPECT_EQ(row.at("Condition").find("WindowsBuild"), std::string::npos) << row.at("Condition");
+        EXPECT_EQ(row.at("Condition").find("WindowsBuild"), std::string::npos)
+            << row.at("Condition");
         if (row.at("Description") == windowsTooOld) condition = row.at("Condition");
     }
     std::smatch m;
@@ -478,9 +482,11 @@ protected:
     // whatever the test before left.
     void SetUp() override {
         prefix->setWindowsVersion("win10");
-        for (const char* variable : qtPluginVariables) {
-            prefix->run("wine", {"reg", "delete", systemEnvironmentKey, "/v", variable, "/f"}, locale,
-                        generous);
+        if (std::exchange(pluginFoldersSet, false)) {
+            for (const char* variable : qtPluginVariables) {
+                prefix->run("wine", {"reg", "delete", systemEnvironmentKey, "/v", variable, "/f"},
+                            locale, generous);
+            }
         }
         prefix->stopAll();
         msiexec("/x", "coatwise.msi");
@@ -511,7 +517,8 @@ protected:
     void expectNothingOfOursInstalled() {
         EXPECT_FALSE(fs::exists(prefix->hostPath(installDir)));
         EXPECT_TRUE(uninstallEntries().empty());
-        EXPECT_TRUE(keysNamed("HKLM\\Software\\Classes\\Installer\\Products", "ProductName").empty());
+        EXPECT_TRUE(
+            keysNamed("HKLM\\Software\\Classes\\Installer\\Products", "ProductName").empty());
     }
 
     // The values of every key below `root` whose value `nameValue` is "Coatwise".
@@ -562,7 +569,8 @@ protected:
         EXPECT_EQ(exitCode(program), 0);
     }
 
-    double lastSeconds = 0;  // how long the last msiexec took
+    double lastSeconds = 0;                       // how long the last msiexec took
+    inline static bool pluginFoldersSet = false;  // Qt's plugin variables are in the registry
     inline static XSession* session = nullptr;
     inline static WinePrefix* prefix = nullptr;
 };
@@ -661,7 +669,8 @@ TEST_F(InstalledPackage, ProgramLoadsOnlyItsOwnPluginsWhateverTheEnvironmentSays
     fs::create_directories(foreign);
     std::string plugin;
     {
-        std::ifstream in(prefix->hostPath(installDir + "\\platforms\\qwindows.dll"), std::ios::binary);
+        std::ifstream in(prefix->hostPath(installDir + "\\platforms\\qwindows.dll"),
+                         std::ios::binary);
         plugin.assign(std::istreambuf_iterator<char>(in), {});
     }
     std::size_t changed = 0;
@@ -674,19 +683,23 @@ TEST_F(InstalledPackage, ProgramLoadsOnlyItsOwnPluginsWhateverTheEnvironmentSays
     const std::pair<const char*, const char*> settings[] = {
         {"QT_PLUGIN_PATH", "C:\\foreign"},
         {"QT_QPA_PLATFORM_PLUGIN_PATH", "C:\\foreign\\platforms"}};
+    pluginFoldersSet = true;
     for (const auto& [variable, folder] : settings) {
-        ASSERT_EQ(prefix
-                      ->run("wine",
-                            {"reg", "add", systemEnvironmentKey, "/v", variable, "/d", folder, "/f"},
-                            locale, generous)
-                      .code,
-                  0);
+        ASSERT_EQ(
+            prefix
+                ->run("wine",
+                      {"reg", "add", systemEnvironmentKey, "/v", variable, "/d", folder, "/f"},
+                      locale, generous)
+                .code,
+            0);
     }
     prefix->stopAll();
     // Windows programs started from now on have them.
-    const auto echoed = prefix->run(
-        "wine", {"cmd", "/c", "echo %QT_PLUGIN_PATH%;%QT_QPA_PLATFORM_PLUGIN_PATH%"}, locale, generous);
-    ASSERT_NE(echoed.out.find("C:\\foreign;C:\\foreign\\platforms"), std::string::npos) << echoed.out;
+    const auto echoed =
+        prefix->run("wine", {"cmd", "/c", "echo %QT_PLUGIN_PATH%;%QT_QPA_PLATFORM_PLUGIN_PATH%"},
+                    locale, generous);
+    ASSERT_NE(echoed.out.find("C:\\foreign;C:\\foreign\\platforms"), std::string::npos)
+        << echoed.out;
 
     expectTheInstalledProgramRuns();
 }

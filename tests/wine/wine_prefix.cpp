@@ -17,7 +17,6 @@ WinePrefix::WinePrefix(XSession& session, fs::path folder)
     run("wineserver", {"-w"}, "en_US.UTF-8", 120s);
     // Only C: stays: a program finds nothing outside the prefix.
     fs::remove(folder_ / "dosdevices" / "z:");
-    setWindowsVersion("win10");
 }
 
 WinePrefix::~WinePrefix() { stopAll(); }

@@ -20,7 +20,7 @@ public:
     };
 
     // Makes the prefix afresh in `folder` (wineboot), for programs shown on
-    // `session`, as Windows 10 (Wine's own prefixes start as Windows 7).
+    // `session`, as the Windows Wine plays by default (7 for Wine 8).
     WinePrefix(XSession& session, std::filesystem::path folder);
     ~WinePrefix();  // stops the prefix's wineserver
     WinePrefix(const WinePrefix&) = delete;
@@ -36,7 +36,7 @@ public:
                   const std::string& locale, const std::string& debug = "-all") const;
     // Ends every program of the prefix, so that the next starts afresh.
     void stopAll() const;
-    // The Windows the prefix plays, as winecfg names it ("win10", "win7"):
+    // The Windows the prefix plays from now on, as winecfg names it ("win10", "win7"):
     // the version programs are told and the registry's CurrentBuildNumber.
     void setWindowsVersion(const std::string& version);
 

@@ -385,10 +385,10 @@ TEST(WindowsInstallerRules, NamesAreUniqueInEachFolder) {
 TEST(WindowsInstallerRules, IconsTheShortcutAndAppsAndFeaturesNameAreIcoFiles) {
     std::set<std::string> named{property(msiPath, "ARPPRODUCTICON")};
     for (const Row& row : msiTable(msiPath, "Shortcut")) named.insert(row.at("Icon_"));
-    std::set<std::string> icons;
-    for (const Row& row : msiTable(msiPath, "Icon")) icons.insert(row.at("Name"));
+    // An Icon table row is the stream "Icon.<name>" (msiinfo export would
+    // write the streams as files into the current folder).
     for (const std::string& icon : named) {
-        ASSERT_TRUE(icons.count(icon)) << "no icon \"" << icon << "\" in the Icon table";
+        ASSERT_GT(icon.size(), 4u) << "no icon named";
         EXPECT_EQ(icon.substr(icon.size() - 4), ".ico");
         const std::string data = output("msiinfo", {"extract", msiPath.string(), "Icon." + icon});
         EXPECT_EQ(data.substr(0, 4), std::string("\0\0\1\0", 4)) << icon << " is no .ico";

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/floating_point.h"
+#include "app/plugin_folder.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/error_text.h"
@@ -89,6 +90,7 @@ int runProgram(int argc, char** argv) {
     reopenClosedStandardStreams();
     setFloatingPointEnvironment();
     readNumberFormat();
+    loadPluginsFromOwnFolderOnly();
 
     std::unique_ptr<toolkit::Application> application;
     try {

@@ -22,6 +22,9 @@ RESOURCES = pathlib.Path(__file__).resolve().parent.parent.parent / "resources"
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+WINDOWS_SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
 
 def png_pixels(path):
@@ -154,6 +157,13 @@ class WindowsResources(unittest.TestCase):
         self.assertEqual(len(levels), 1)
         self.assertEqual(levels[0].get("level"), "asInvoker")
         self.assertEqual(levels[0].get("uiAccess"), "false")
+        # Windows 10 and 11 are the program's Windows, not 8.1's compatibility mode.
+        supported = root.findall("{0}compatibility/{0}application/{0}supportedOS".format(COMPATIBILITY))
+        self.assertEqual([os.get("Id").lower() for os in supported], [WINDOWS_10_AND_11])
+        # Per-monitor DPI awareness v2, read by Windows before any code runs.
+        awareness = root.findall("{0}application/{0}windowsSettings/{1}dpiAwareness".format(
+            ASM_V3, WINDOWS_SETTINGS_2016))
+        self.assertEqual([a.text.strip() for a in awareness], ["PerMonitorV2"])
 
     def test_compiled_resources(self):
         windres = shutil.which("x86_64-w64-mingw32-windres")

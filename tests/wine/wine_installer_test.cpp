@@ -1,7 +1,8 @@
 // The Windows Installer package as an administrator deploys it: its tables
-// read with msiinfo, then, in a fresh Wine prefix under a private Xvfb,
-// installed silently, its program started from Program Files, upgraded from
-// an older version, refused over a newer one and removed again.
+// read with msiinfo and held to the rules Windows Installer enforces and Wine
+// does not, then, in a fresh Wine prefix under a private Xvfb, installed
+// silently, its program started from Program Files, upgraded from an older
+// version, refused over a newer one and over Windows 7, and removed again.
 //
 //   wine_installer_test <msi> <older msi> <zip> <output directory>
 //
@@ -16,7 +17,9 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "window_user.h"
 #include "wine_prefix.h"
@@ -33,8 +36,15 @@ constexpr const char* version = COATWISE_VERSION;
 constexpr const char* upgradeCode = "{446E718A-30E2-499C-8CF8-622F924BFB8E}";
 const std::string installDir = "C:\\Program Files\\Coatwise";
 const std::string uninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Where Windows keeps the environment of every user's programs.
+const std::string systemEnvironmentKey =
+    "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char* const qtPluginVariables[] = {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH"};
 // msiexec's ERROR_INSTALL_FAILURE (1603), of which Linux sees the low 8 bits.
 constexpr int installFailure = 1603 & 0xff;
+// What the package says on a Windows older than Qt 6 supports.
+constexpr const char* windowsTooOld =
+    "Coatwise needs Windows 10 version 1809 (build 17763) or later, or Windows 11.";
 
 fs::path msiPath, olderMsiPath, zipPath, outputDir;
 
@@ -229,6 +239,222 @@ TEST(PackageTables, RefuseADowngradeWithAMessage) {
               "uninstall it first.");
 }
 
+// What Windows Installer enforces and Wine forgives, read from the tables as
+// Windows reads them. Rules covered:
+//   - a shortcut's target is a file key ("[#file]"): a plain shortcut. A
+//     feature there makes it an advertised one, which checks the installation
+//     at every start and repairs from the original package;
+//   - File.FileName, Directory.DefaultDir and Shortcut.Name are Filename
+//     values: an 8.3 name, or "SHORT|long" with a valid 8.3 SHORT, and no
+//     character that Windows forbids in either;
+//   - the short names of the files and folders in one folder are unique, and
+//     so are their long names;
+//   - every icon a shortcut or "Apps & features" names is in the Icon table,
+//     as an .ico;
+//   - a launch condition refuses Windows before 10 1809 from the registry's
+//     build number (Windows Installer's VersionNT and WindowsBuild stop at
+//     Windows 8.1's 603 and 9600), is searched for before it is evaluated, and
+//     never blocks the repair or removal of an installed copy;
+//   - the ProductCode is one per version and the PackageCode one per package
+//     content, distinct from each other; every GUID is in capitals.
+namespace rules {
+
+// An 8.3 name: one to eight characters, optionally a dot and one to three,
+// none that Windows forbids in a short name.
+bool isShortName(const std::string& name) {
+    static const std::regex shortName(
+        R"(^[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?$)");
+    return std::regex_match(name, shortName);
+}
+
+// A long name: no character that Windows forbids in a file name, not empty,
+// not ending in a space or a dot.
+bool isLongName(const std::string& name) {
+    static const std::regex longName(R"(^[^\\?|><:/*"\x00-\x1f]*[^\\?|><:/*"\x00-\x1f. ]$)");
+    return std::regex_match(name, longName);
+}
+
+// Why `value` is no Filename value, or "" when it is one.
+std::string filenameFault(const std::string& value) {
+    const auto bar = value.find('|');
+    if (bar == std::string::npos) {
+        return isShortName(value) ? "" : "\"" + value + "\" is no 8.3 name and has no short form";
+    }
+    const std::string shortPart = value.substr(0, bar), longPart = value.substr(bar + 1);
+    if (!isShortName(shortPart)) return "\"" + shortPart + "\" in \"" + value + "\" is no 8.3 name";
+    if (!isLongName(longPart)) return "\"" + longPart + "\" in \"" + value + "\" is no file name";
+    return "";
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isUpperCaseGuid(const std::string& text) {
+    static const std::regex guid(
+        R"(^\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}$)");
+    return std::regex_match(text, guid);
+}
+
+// The package code: the summary information's revision number.
+std::string packageCode(const fs::path& msi) {
+    const std::regex revision(R"(Revision number \(UUID\): (\S+))");
+    std::smatch m;
+    const std::string info = output("msiinfo", {"suminfo", msi.string()});
+    return std::regex_search(info, m, revision) ? std::string(m[1]) : "(none)";
+}
+
+// The Directory row that stands for the same folder on disk: a DefaultDir of
+// "." is its parent's folder.
+std::string folderOf(const std::map<std::string, Row>& directories, std::string id) {
+    for (int depth = 0; depth < 32 && directories.count(id); ++depth) {
+        if (directories.at(id).at("DefaultDir") != ".") return id;
+        id = directories.at(id).at("Directory_Parent");
+    }
+    return id;
+}
+
+}  // namespace rules
+
+TEST(WindowsInstallerRules, ShortcutsTargetAFileNotAFeature) {
+    std::set<std::string> files;
+    for (const Row& row : msiTable(msiPath, "File")) files.insert(row.at("File"));
+    const auto shortcuts = msiTable(msiPath, "Shortcut");
+    ASSERT_FALSE(shortcuts.empty());
+    const std::regex fileKey(R"(^\[#(.+)\]$)");
+    for (const Row& row : shortcuts) {
+        std::smatch m;
+        const std::string& target = row.at("Target");
+        EXPECT_TRUE(std::regex_match(target, m, fileKey) && files.count(m[1]))
+            << row.at("Shortcut") << " targets \"" << target
+            << "\", no file key: an advertised shortcut";
+    }
+}
+
+TEST(WindowsInstallerRules, NamesAreShortNamesOrShortAndLong) {
+    for (const Row& row : msiTable(msiPath, "File")) {
+        const std::string fault = rules::filenameFault(row.at("FileName"));
+        EXPECT_EQ(fault, "") << "File " << row.at("File");
+    }
+    for (const Row& row : msiTable(msiPath, "Directory")) {
+        // A root's DefaultDir names a property (SourceDir), not a folder.
+        if (row.at("Directory_Parent").empty()) continue;
+        // "target:source", each a Filename value or ".".
+        for (const std::string& part : split(row.at("DefaultDir"), ':')) {
+            if (part == ".") continue;
+            EXPECT_EQ(rules::filenameFault(part), "") << "Directory " << row.at("Directory");
+        }
+    }
+    for (const Row& row : msiTable(msiPath, "Shortcut"))
+        EXPECT_EQ(rules::filenameFault(row.at("Name")), "") << "Shortcut " << row.at("Shortcut");
+}
+
+TEST(WindowsInstallerRules, NamesAreUniqueInEachFolder) {
+    std::map<std::string, Row> directories;
+    for (const Row& row : msiTable(msiPath, "Directory")) directories[row.at("Directory")] = row;
+    std::map<std::string, std::string> componentDirectory;
+    for (const Row& row : msiTable(msiPath, "Component"))
+        componentDirectory[row.at("Component")] = row.at("Directory_");
+    // By folder: each name's short and long form, in capitals, and what holds it.
+    std::map<std::string, std::map<std::string, std::string>> seen;
+    std::size_t names = 0;
+    auto add = [&](const std::string& folder, const std::string& value, const std::string& what) {
+        const auto bar = value.find('|');
+        std::set<std::string> forms{rules::upper(value.substr(0, bar))};
+        if (bar != std::string::npos) forms.insert(rules::upper(value.substr(bar + 1)));
+        for (const std::string& form : forms) {
+            auto [at, fresh] = seen[folder].emplace(form, what);
+            EXPECT_TRUE(fresh) << "\"" << form << "\" twice in one folder: " << at->second
+                               << " and " << what;
+        }
+        ++names;
+    };
+    for (const Row& row : msiTable(msiPath, "File")) {
+        add(rules::folderOf(directories, componentDirectory[row.at("Component_")]),
+            row.at("FileName"), "File " + row.at("File"));
+    }
+    for (const auto& [id, row] : directories) {
+        const std::string name = split(row.at("DefaultDir"), ':').front();
+        if (row.at("Directory_Parent").empty() || name == ".") continue;
+        add(rules::folderOf(directories, row.at("Directory_Parent")), name, "Directory " + id);
+    }
+    EXPECT_GT(names, 10u);
+}
+
+TEST(WindowsInstallerRules, IconsTheShortcutAndAppsAndFeaturesNameAreIcoFiles) {
+    std::set<std::string> named{property(msiPath, "ARPPRODUCTICON")};
+    for (const Row& row : msiTable(msiPath, "Shortcut")) named.insert(row.at("Icon_"));
+    // An Icon table row is the stream "Icon.<name>" (msiinfo export would
+    // write the streams as files into the current folder).
+    for (const std::string& icon : named) {
+        ASSERT_GT(icon.size(), 4u) << "no icon named";
+        EXPECT_EQ(icon.substr(icon.size() - 4), ".ico");
+        const std::string data = output("msiinfo", {"extract", msiPath.string(), "Icon." + icon});
+        EXPECT_EQ(data.substr(0, 4), std::string("\0\0\1\0", 4)) << icon << " is no .ico";
+    }
+}
+
+TEST(WindowsInstallerRules, WindowsOlderThanTen1809IsRefusedButAnInstalledCopyCanBeMaintained) {
+    std::string condition = "(none)";
+    for (const Row& row : msiTable(msiPath, "LaunchCondition")) {
+        // VersionNT and WindowsBuild are 603 and 9600 on every Windows 10 and
+        // 11, for msiexec declares no later Windows: no use for this check.
+        EXPECT_EQ(row.at("Condition").find("VersionNT"), std::string::npos) << row.at("Condition");
+        EXPECT_EQ(row.at("Condition").find("WindowsBuild"), std::string::npos)
+            << row.at("Condition");
+        if (row.at("Description") == windowsTooOld) condition = row.at("Condition");
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(condition, m, std::regex(R"(^Installed OR (\w+) >= 17763$)")))
+        << condition;
+    const std::string build = m[1];
+
+    // The property is the registry's build number, read from the 64-bit view.
+    std::string signature;
+    for (const Row& row : msiTable(msiPath, "AppSearch"))
+        if (row.at("Property") == build) signature = row.at("Signature_");
+    ASSERT_FALSE(signature.empty()) << build << " is searched for nowhere";
+    bool found = false;
+    for (const Row& row : msiTable(msiPath, "RegLocator")) {
+        if (row.at("Signature_") != signature) continue;
+        found = true;
+        EXPECT_EQ(row.at("Root"), "2");  // HKEY_LOCAL_MACHINE
+        EXPECT_EQ(row.at("Key"), "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+        EXPECT_EQ(row.at("Name"), "CurrentBuildNumber");
+        EXPECT_EQ(row.at("Type"), "18");  // the raw value, 64-bit registry
+    }
+    EXPECT_TRUE(found) << "no registry search " << signature;
+
+    // Searched before the conditions are evaluated, silent or not.
+    for (const char* sequence : {"InstallExecuteSequence", "InstallUISequence"}) {
+        std::map<std::string, int> at;
+        for (const Row& row : msiTable(msiPath, sequence))
+            at[row.at("Action")] = std::stoi(row.at("Sequence"));
+        ASSERT_TRUE(at.count("AppSearch") && at.count("LaunchConditions")) << sequence;
+        EXPECT_LT(at["AppSearch"], at["LaunchConditions"]) << sequence;
+    }
+}
+
+TEST(WindowsInstallerRules, ProductCodeIsOnePerVersionAndPackageCodeOnePerPackage) {
+    const std::string product = property(msiPath, "ProductCode");
+    const std::string olderProduct = property(olderMsiPath, "ProductCode");
+    const std::string package = rules::packageCode(msiPath);
+    const std::string olderPackage = rules::packageCode(olderMsiPath);
+    for (const std::string& code :
+         {product, olderProduct, package, olderPackage, property(msiPath, "UpgradeCode")})
+        EXPECT_TRUE(rules::isUpperCaseGuid(code)) << code;
+    EXPECT_NE(product, olderProduct);
+    EXPECT_NE(package, olderPackage);
+    EXPECT_NE(package, product);
+    EXPECT_NE(olderPackage, olderProduct);
+    std::set<std::string> components;
+    for (const Row& row : msiTable(msiPath, "Component")) {
+        EXPECT_TRUE(rules::isUpperCaseGuid(row.at("ComponentId"))) << row.at("Component");
+        EXPECT_TRUE(components.insert(row.at("ComponentId")).second) << row.at("Component");
+    }
+}
+
 // One Xvfb and one Wine prefix, holding both packages, for the whole run.
 class InstalledPackage : public ::testing::Test, protected WindowUser {
 protected:
@@ -252,8 +478,16 @@ protected:
         session = nullptr;
     }
 
-    // Nothing of ours installed, whatever the test before left.
+    // Nothing of ours installed, on Windows 10 with no Qt plugin folder set,
+    // whatever the test before left.
     void SetUp() override {
+        prefix->setWindowsVersion("win10");
+        if (std::exchange(pluginFoldersSet, false)) {
+            for (const char* variable : qtPluginVariables) {
+                prefix->run("wine", {"reg", "delete", systemEnvironmentKey, "/v", variable, "/f"},
+                            locale, generous);
+            }
+        }
         prefix->stopAll();
         msiexec("/x", "coatwise.msi");
         msiexec("/x", "coatwise-older.msi");
@@ -279,6 +513,13 @@ protected:
 
     // The values of every key under Uninstall named Coatwise.
     std::vector<Row> uninstallEntries() { return keysNamed(uninstallKey, "DisplayName"); }
+
+    void expectNothingOfOursInstalled() {
+        EXPECT_FALSE(fs::exists(prefix->hostPath(installDir)));
+        EXPECT_TRUE(uninstallEntries().empty());
+        EXPECT_TRUE(
+            keysNamed("HKLM\\Software\\Classes\\Installer\\Products", "ProductName").empty());
+    }
 
     // The values of every key below `root` whose value `nameValue` is "Coatwise".
     std::vector<Row> keysNamed(const std::string& root, const std::string& nameValue) {
@@ -328,7 +569,8 @@ protected:
         EXPECT_EQ(exitCode(program), 0);
     }
 
-    double lastSeconds = 0;  // how long the last msiexec took
+    double lastSeconds = 0;                       // how long the last msiexec took
+    inline static bool pluginFoldersSet = false;  // Qt's plugin variables are in the registry
     inline static XSession* session = nullptr;
     inline static WinePrefix* prefix = nullptr;
 };
@@ -387,6 +629,79 @@ TEST_F(InstalledPackage, OlderVersionIsRefusedOverANewerOne) {
     const auto entries = uninstallEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].at("DisplayVersion"), version);
+}
+
+// Windows 7 (Wine's own default) is refused: silently with msiexec's
+// failure, and started by hand with the package's message in a box. Nothing
+// is left. Windows titles the box with the product's name and, when silent,
+// writes the message to the log; Wine titles it "Install Failed", writes it
+// nowhere, and its box copies no text, so the text is read from Wine's trace
+// of the box. Windows 10 installs the package.
+TEST_F(InstalledPackage, WindowsSevenIsRefusedWithTheMessageAndWindowsTenInstalls) {
+    prefix->setWindowsVersion("win7");
+    EXPECT_EQ(msiexec("/i", "coatwise.msi"), installFailure);
+    expectNothingOfOursInstalled();
+
+    Process installer =
+        prefix->start("msiexec", {"/i", "C:\\packages\\coatwise.msi"}, locale, "-all,+msgbox");
+    const auto box = x->wait_for_window("Install Failed", generous);
+    ASSERT_TRUE(box) << "no message: " << installer.err();
+    x->focus(box->id);
+    x->key(keysym::Return);
+    EXPECT_EQ(exitCode(installer), installFailure);
+    EXPECT_NE(installer.err().find(std::string("msgbox:MSGBOX_OnInit L\"") + windowsTooOld + "\""),
+              std::string::npos)
+        << installer.err();
+    expectNothingOfOursInstalled();
+
+    prefix->setWindowsVersion("win10");
+    ASSERT_EQ(msiexec("/i", "coatwise.msi"), 0);
+    EXPECT_TRUE(fs::exists(prefix->hostPath(installDir + "\\coatwise.exe")));
+}
+
+// Other programs' installers set Qt's plugin folders system-wide. Here both
+// name a folder whose platform plugin cannot load (ours, with the name of a
+// DLL it imports changed): a program that took its plugins from there would
+// show no window, only "no Qt platform plugin could be initialized".
+TEST_F(InstalledPackage, ProgramLoadsOnlyItsOwnPluginsWhateverTheEnvironmentSays) {
+    ASSERT_EQ(msiexec("/i", "coatwise.msi"), 0);
+    const fs::path foreign = prefix->hostPath("C:\\foreign\\platforms");
+    fs::create_directories(foreign);
+    std::string plugin;
+    {
+        std::ifstream in(prefix->hostPath(installDir + "\\platforms\\qwindows.dll"),
+                         std::ios::binary);
+        plugin.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t changed = 0;
+    for (auto at = plugin.find("Qt6Gui.dll"); at != std::string::npos;
+         at = plugin.find("Qt6Gui.dll", at), ++changed)
+        plugin.replace(at, 10, "Qt6Gux.dll");
+    ASSERT_GT(changed, 0u) << "qwindows.dll imports no Qt6Gui.dll";
+    std::ofstream(foreign / "qwindows.dll", std::ios::binary) << plugin;
+
+    const std::pair<const char*, const char*> settings[] = {
+        {"QT_PLUGIN_PATH", "C:\\foreign"},
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", "C:\\foreign\\platforms"}};
+    pluginFoldersSet = true;
+    for (const auto& [variable, folder] : settings) {
+        ASSERT_EQ(
+            prefix
+                ->run("wine",
+                      {"reg", "add", systemEnvironmentKey, "/v", variable, "/d", folder, "/f"},
+                      locale, generous)
+                .code,
+            0);
+    }
+    prefix->stopAll();
+    // Windows programs started from now on have them.
+    const auto echoed =
+        prefix->run("wine", {"cmd", "/c", "echo %QT_PLUGIN_PATH%;%QT_QPA_PLATFORM_PLUGIN_PATH%"},
+                    locale, generous);
+    ASSERT_NE(echoed.out.find("C:\\foreign;C:\\foreign\\platforms"), std::string::npos)
+        << echoed.out;
+
+    expectTheInstalledProgramRuns();
 }
 
 TEST_F(InstalledPackage, SilentUninstallLeavesNothingOfOurs) {

@@ -21,12 +21,12 @@ WinePrefix::WinePrefix(XSession& session, fs::path folder)
 
 WinePrefix::~WinePrefix() { stopAll(); }
 
-Environment WinePrefix::environment(const std::string& locale) const {
+Environment WinePrefix::environment(const std::string& locale, const std::string& debug) const {
     Environment env;
     for (auto& [name, value] : session_.child_environment())
         if (name != "QT_QPA_PLATFORM") env.emplace_back(name, value);
     env.insert(env.end(), {{"WINEPREFIX", folder_.string()},
-                           {"WINEDEBUG", "-all"},
+                           {"WINEDEBUG", debug},
                            // No offer to install Mono or Gecko, and no menu
                            // entries of the prefix's shortcuts on this machine.
                            {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
@@ -50,13 +50,22 @@ WinePrefix::Result WinePrefix::run(const std::string& command, const std::vector
 }
 
 Process WinePrefix::start(const std::string& exe, const std::vector<std::string>& args,
-                          const std::string& locale) const {
+                          const std::string& locale, const std::string& debug) const {
     std::vector<std::string> command{exe};
     command.insert(command.end(), args.begin(), args.end());
-    return Process::start("wine", command, {environment(locale), Output::capture, Output::capture});
+    return Process::start("wine", command,
+                          {environment(locale, debug), Output::capture, Output::capture});
 }
 
 void WinePrefix::stopAll() const { run("wineserver", {"-k"}, "C", 60s); }
+
+void WinePrefix::setWindowsVersion(const std::string& version) {
+    if (version == windowsVersion_) return;
+    if (run("wine", {"winecfg", "/v", version}, "en_US.UTF-8", 120s).code != 0)
+        throw std::runtime_error("winecfg could not make the prefix " + version);
+    run("wineserver", {"-w"}, "en_US.UTF-8", 120s);
+    windowsVersion_ = version;
+}
 
 fs::path WinePrefix::hostPath(const std::string& windowsPath) const {
     if (windowsPath.size() < 2 || (windowsPath[0] != 'C' && windowsPath[0] != 'c') ||

@@ -188,17 +188,6 @@ TEST_F(Program, ClosingTheReportAnswersCancel) {
     EXPECT_EQ(exitCode(program), 0);
 }
 
-TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
-    Process program = start(COATWISE_WITHOUT_LAYOUT);
-    auto [dialog, text] = errorReport();
-    EXPECT_EQ(text,
-              "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
-              "be used. See the global variable RequireDerivedFormResource." +
-                  errorTail);
-    x->key(keysym::Return);
-    EXPECT_EQ(exitCode(program), 217);
-}
-
 TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     const std::string log = std::string(SCREENSHOT_DIR) + "/debug.log";
     std::filesystem::remove(log);

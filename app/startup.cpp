@@ -113,7 +113,6 @@ int runProgram(int argc, char** argv) {
         // Lets the desktop (Wayland docks, task switchers) tie the window to the
         // installed desktop entry and its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.coatwise.Coatwise"));
-        application->RequireDerivedFormResource = true;
         application->initialize(toolkit::iconFromFile(QStringLiteral(":/icons/coatwise.png")));
         application->createForm<TForm1>();
     } catch (const std::exception& error) {

@@ -42,7 +42,6 @@ int measure(int argc, char** argv, long bytes) {
     coatwise::readNumberFormat();
     toolkit::Application app(argc, argv);
     app.setTitle(QStringLiteral("Coatwise"));
-    app.RequireDerivedFormResource = true;
     app.initialize(QIcon());
     auto* window = app.createForm<coatwise::TForm1>();
     window->show();

@@ -1,109 +1,22 @@
 #include "toolkit/application.h"
 
 #include <QComboBox>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QWindow>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "toolkit/accessibility.h"
 #include "toolkit/click_tracker.h"
-#include "toolkit/combo_box.h"
+#include "toolkit/command_line.h"
 #include "toolkit/error_dialog.h"
 #include "toolkit/error_text.h"
 #include "toolkit/exception_relay.h"
 #include "toolkit/hints.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <QAbstractNativeEventFilter>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include "toolkit/setting_change_filter.h"
 
 namespace toolkit {
 
 namespace {
-
-constexpr char kDebugLogOption[] = "--debug-log=";
-
-QByteArray debugLogFrom(int argc, char** argv) {
-    QByteArray path;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg.startsWith(kDebugLogOption)) path = arg.mid(sizeof kDebugLogOption - 1);
-    }
-    return path;
-}
-
-// What Qt sees of the command line: the program's name alone. Qt keeps
-// references to both for the application's lifetime.
-int qtArgc = 1;
-char* qtArgv[2] = {nullptr, nullptr};
-
-int& programNameOnly(char** argv) {
-    static char fallback[] = "coatwise";
-    qtArgv[0] = argv && argv[0] ? argv[0] : fallback;
-    qtArgc = 1;
-    return qtArgc;
-}
-
-// Appends `record` to the file at `path` if it is a regular file or can be
-// created as one. Never blocks: a FIFO without a reader, a device or a
-// directory is passed over.
-void appendToRegularFile(const QByteArray& path, const QByteArray& record) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(path.constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const char* data = record.constData();
-        qsizetype left = record.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
-            data += written;
-            left -= written;
-        }
-    }
-    ::close(fd);
-#else
-    QFile file(QString::fromLocal8Bit(path));
-    if (file.exists() && !QFileInfo(file).isFile()) return;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(record);
-#endif
-}
-
-#ifdef Q_OS_WIN
-// Windows tells every top-level window of a change of the user's settings
-// (the regional ones among them) by WM_SETTINGCHANGE, which Qt's platform
-// plugin does not pass on as a locale change. It becomes one here, posted,
-// so that the separators are read again after the message has been handled
-// and through the same event as everywhere else. The message is left to Qt.
-class SettingChangeFilter : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType == "windows_generic_MSG" &&
-            static_cast<const MSG*>(message)->message == WM_SETTINGCHANGE) {
-            QCoreApplication::postEvent(QCoreApplication::instance(),
-                                        new QEvent(QEvent::LocaleChange));
-        }
-        return false;
-    }
-};
-#endif
 
 // Leaves the application's process with `code`, letting the run-time's normal
 // exit run (atexit handlers, stream flushing).
@@ -115,17 +28,15 @@ public:
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(programNameOnly(argv), qtArgv),
-      debugLogPath_(debugLogFrom(argc, argv)),
+    : QApplication(qtArgumentCount(argv), qtArguments()),
+      debugLog_(debugLogPathFrom(argc, argv)),
       hints_(std::make_unique<Hints>()),
       clicks_(std::make_unique<ClickTracker>()) {
     // Only the main form decides when the program ends.
     setQuitOnLastWindowClosed(false);
     installAccessibleRoles();
-#ifdef Q_OS_WIN
-    static SettingChangeFilter settingChanges;
-    installNativeEventFilter(&settingChanges);
-#endif
+    installEventFilter(hints_.get());
+    installSettingChangeFilter(*this);
 }
 
 Application::~Application() {
@@ -156,9 +67,9 @@ int Application::run() {
         if (mainForm_) mainForm_->show();
         return exec();
     } catch (const std::exception& error) {
-        writeDebugLog(error, "escaped the message loop");
+        debugLog_.write(error, "escaped the message loop");
     } catch (...) {
-        writeDebugLog(UnknownException(), "escaped the message loop");
+        debugLog_.write(UnknownException(), "escaped the message loop");
     }
     return abnormalExitCode;
 }
@@ -171,8 +82,6 @@ void Application::terminate() {
 QString Application::hint() const { return hints_->text(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    // Our own pop-ups and status line stand in for Qt's tooltips and status tips.
-    if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) return true;
     if (!CaptureExceptions) return dispatch(receiver, event);
 
     ExceptionRelay::Dispatch relay;
@@ -189,22 +98,21 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 bool Application::dispatch(QObject* receiver, QEvent* event) {
-    QPointer<ComboBox> clicked;
-    // hints_ and clicks_ are gone while the application object is being destroyed.
-    if (receiver->isWindowType() && hints_ && clicks_) {
-        auto* window = static_cast<QWindow*>(receiver);
-        hints_->observe(window, event);
-        clicked = clicks_->observe(window, event);
-    }
+    // The click rule is the one piece that must see a window's events around
+    // their dispatch (click_tracker.h says why): the press before, the click
+    // after the release has been handled.
+    ClickTracker::Due click;
+    // clicks_ is gone while the application object is being destroyed.
+    if (receiver->isWindowType() && clicks_)
+        click = clicks_->observe(static_cast<QWindow*>(receiver), event);
     const bool result = QApplication::notify(receiver, event);
-    // After the selector has handled the release (and, for its button, opened the list).
-    if (clicked && !ExceptionRelay::holding()) emit clicked->click();
+    click.raise();
     return result;
 }
 
 void Application::HandleException(const std::exception& error) noexcept {
     if (handling_) {
-        writeDebugLog(error, "raised while another error was being reported");
+        debugLog_.write(error, "raised while another error was being reported");
         endProcess(abnormalExitCode);
     }
     handling_ = true;
@@ -212,17 +120,17 @@ void Application::HandleException(const std::exception& error) noexcept {
         report(error);
     } catch (const std::exception& failure) {
         // Out of memory, most likely, with a huge text: nothing more can be shown.
-        writeDebugLog(failure, "raised while an error was being reported");
+        debugLog_.write(failure, "raised while an error was being reported");
         endProcess(abnormalExitCode);
     } catch (...) {
-        writeDebugLog(UnknownException(), "raised while an error was being reported");
+        debugLog_.write(UnknownException(), "raised while an error was being reported");
         endProcess(abnormalExitCode);
     }
     handling_ = false;
 }
 
 void Application::report(const std::exception& error) {
-    writeDebugLog(error);
+    debugLog_.write(error);
     cancelMouseMode();
     if (noMoreMessages_ || !initialized_ || terminated_) return;
     if (!askWhetherToGoOn(errorDialogText(prepareErrorMessage(error.what())))) {
@@ -255,25 +163,6 @@ void Application::cancelMouseMode() {
             combo->hidePopup();
         else
             popup->close();
-    }
-}
-
-void Application::writeDebugLog(const std::exception& error, const char* context) noexcept {
-    if (debugLogPath_.isEmpty()) return;
-    try {
-        // One line per error, then its stack indented: escapedForLog keeps
-        // whatever the user typed on that one line.
-        QString head = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' +
-                       escapedForLog(QString::fromStdString(errorClassName(error))) +
-                       QStringLiteral(": ") + escapedForLog(prepareErrorMessage(error.what()));
-        if (context) head += QStringLiteral(" (%1)").arg(QLatin1String(context));
-        const std::string stack = stackTrace();
-        QByteArray record = head.toUtf8() + '\n';
-        record += stack.empty() ? QByteArray("  (no stack trace on this platform)\n")
-                                : QByteArray::fromStdString(stack);
-        appendToRegularFile(debugLogPath_, record);
-    } catch (...) {
-        // Best effort: the log must never be the reason a report fails.
     }
 }
 

@@ -1,19 +1,18 @@
 #pragma once
 
-// The application object: title, start-up settings, forms, the message loop,
-// hints, and the report of every error that leaves an event handler.
+// The application object: title, forms, the message loop, and the capture and
+// report of every error that leaves an event handler.
 //
 // Every event goes through notify(): exceptions are caught there and passed to
 // HandleException, so Qt never sees one. Handlers that Qt's own code calls hand
 // theirs over through the ExceptionRelay (exception_relay.h).
 //
-// Command line: "--debug-log=FILE" appends each reported error's class, message
-// and a stack trace to FILE, a regular file (created with mode 0600). Nothing
-// is written without it. No other argument reaches Qt: its own options
-// (-reverse, -style, -qwindowgeometry, ...) would change the window.
+// Beside it, each in a file of its own: the command line (command_line.h), the
+// debug log it may ask for (debug_log.h), the Windows settings-change filter
+// (setting_change_filter.h), the hint machine (hints.h) and the click rule of
+// the selectors (click_tracker.h).
 
 #include <QApplication>
-#include <QByteArray>
 #include <QIcon>
 #include <QPointer>
 #include <exception>
@@ -21,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "toolkit/debug_log.h"
 #include "toolkit/form.h"
 
 namespace toolkit {
@@ -35,7 +35,6 @@ inline constexpr int abnormalExitCode = 217;
 class Application : public QApplication {
     Q_OBJECT
 public:
-
     Application(int& argc, char** argv);
     ~Application() override;
     static Application* instance();
@@ -43,17 +42,14 @@ public:
     QString title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }
 
-    // A form class without a stored layout is an error (EResNotFound), not an empty form.
-    bool RequireDerivedFormResource = false;
     // Errors that leave handlers are reported; switched off, they propagate.
     bool CaptureExceptions = true;
 
     void initialize(const QIcon& icon);
 
-    // Constructs F and builds it from the layout compiled for F's class name (a
-    // class without one is EResNotFound while RequireDerivedFormResource is on). The first
-    // form created is the main form; closing it terminates the application.
-    // The application owns the forms.
+    // Constructs F, which builds itself from its layout. The first form created
+    // is the main form; closing it terminates the application. The application
+    // owns the forms.
     template <class F>
     F* createForm();
     Form* mainForm() const { return mainForm_; }
@@ -89,14 +85,13 @@ private:
     bool dispatch(QObject* receiver, QEvent* event);
     void cancelMouseMode();
     void report(const std::exception& error);
-    void writeDebugLog(const std::exception& error, const char* context = nullptr) noexcept;
 
     QString title_;
     bool initialized_ = false;
     bool terminated_ = false;
     bool handling_ = false;
     bool noMoreMessages_ = false;
-    QByteArray debugLogPath_;  // the bytes as given: any name the file system takes
+    DebugLog debugLog_;
     std::unique_ptr<Hints> hints_;
     std::unique_ptr<ClickTracker> clicks_;
     std::vector<QPointer<Form>> forms_;
@@ -107,10 +102,8 @@ template <class F>
 F* Application::createForm() {
     static_assert(std::is_base_of_v<Form, F>, "forms derive from toolkit::Form");
     auto form = std::make_unique<F>();
-    form->build(RequireDerivedFormResource);
-    F* raw = form.release();
-    adoptForm(raw);
-    return raw;
+    adoptForm(form.get());
+    return form.release();
 }
 
 }  // namespace toolkit

@@ -8,6 +8,7 @@
 
 #include "toolkit/combo_box.h"
 #include "toolkit/control_parts.h"
+#include "toolkit/exception_relay.h"
 
 namespace toolkit {
 
@@ -24,9 +25,15 @@ bool pointerOver(const ComboBox* combo, QPointF globalPos) {
 
 }  // namespace
 
-ComboBox* ClickTracker::observe(QWindow* window, QEvent* event) {
+void ClickTracker::Due::raise() {
+    auto* selector = qobject_cast<ComboBox*>(selector_.data());
+    if (selector && !ExceptionRelay::holding()) emit selector->click();
+}
+
+ClickTracker::Due ClickTracker::observe(QWindow* window, QEvent* event) {
+    Due due;
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return nullptr;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return due;
     // Qt also sends a double-click event after the press it came from; the press
     // alone is counted.
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -37,12 +44,13 @@ ComboBox* ClickTracker::observe(QWindow* window, QEvent* event) {
                             ? nullptr
                             : widgetAtInWindow(window, mouse->position().toPoint());
         press(part, mouse->globalPosition(), mouse->timestamp(), mouse->button());
-        return nullptr;
+        return due;
     }
-    if (mouse->button() != Qt::LeftButton || !armed_) return nullptr;
+    if (mouse->button() != Qt::LeftButton || !armed_) return due;
     ComboBox* combo = armed_;
     armed_ = nullptr;
-    return pointerOver(combo, mouse->globalPosition()) ? combo : nullptr;
+    if (pointerOver(combo, mouse->globalPosition())) due.selector_ = combo;
+    return due;
 }
 
 void ClickTracker::press(QWidget* part, QPointF globalPos, quint64 timestamp,

@@ -8,7 +8,15 @@
 // counts 2, 3, 4; the next repeated one counts 1 again. Only a press counting 1
 // (a plain press) arms the click; the release over the same selector raises it,
 // a release elsewhere disarms it.
+//
+// Why at window level and not in the selector (an event filter on itself and
+// its line edit): the previous press of the rule may have been on any control
+// of the window or on an open list, and after a press on the drop-down button
+// the release goes to the list that the press opened. The selector sees
+// neither; the window sees both. The application feeds the tracker every
+// window event around its dispatch (Application::dispatch).
 
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 
@@ -24,9 +32,20 @@ class ClickTracker {
 public:
     static constexpr int kRepeatDistance = 3;
 
+    // A selector's click that a release has decided.
+    class Due {
+    public:
+        // Raises it, once the release has been dispatched: after the selector's
+        // own handling. Not while an error of that dispatch is held.
+        void raise();
+
+    private:
+        friend class ClickTracker;
+        QPointer<QObject> selector_;
+    };
+
     // Called with every event that reaches a window, before it is dispatched.
-    // Returns the selector whose click() is due once the event has been dispatched.
-    ComboBox* observe(QWindow* window, QEvent* event);
+    Due observe(QWindow* window, QEvent* event);
 
 private:
     void press(QWidget* part, QPointF globalPos, quint64 timestamp, Qt::MouseButton button);

@@ -6,21 +6,14 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "toolkit/exception_relay.h"
-#include "toolkit/form_layout.h"
 #include "toolkit/icon_file.h"
 #include "toolkit/label.h"
 
 namespace toolkit {
-
-EResNotFound::EResNotFound(const QString& className)
-    : std::runtime_error(QStringLiteral("Form resource %1 not found. For resourceless forms "
-                                        "CreateNew constructor must be used. See the global "
-                                        "variable RequireDerivedFormResource.")
-                             .arg(className)
-                             .toStdString()) {}
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window), HintHolder(this) {}
 
@@ -41,18 +34,11 @@ QString Form::className() const {
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
-void Form::build(bool layoutRequired) {
-    const QString name = className();
-    if (const FormSetup setup = compiledLayoutOf(name)) {
-        setup(*this);
-        // Labels fit their texts as the texts come, after the fonts; this fits
-        // the ones that the layout gives no text, in the fonts they ended with.
-        const auto labels = findChildren<Label*>();
-        for (Label* label : labels) label->fitToText();
-    } else if (layoutRequired) {
-        throw EResNotFound(name);
-    }
-    bindComponents();
+void Form::layoutBuilt() {
+    // Labels fit their texts as the texts come, after the fonts; this fits
+    // the ones that the layout gives no text, in the fonts they ended with.
+    const auto labels = findChildren<Label*>();
+    for (Label* label : labels) label->fitToText();
     emit created();
 }
 

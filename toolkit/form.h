@@ -1,8 +1,8 @@
 #pragma once
 
-// Base of every form. A form is built from its layout, the Qt Designer file
-// <ClassName>.ui that uic compiles into the program (form_layout.h), where
-// ClassName is the most derived class's name without namespace (e.g. "TForm1").
+// Base of every form. A form class is the root of its Qt Designer layout
+// (<ClassName>.ui, compiled by uic, cmake/FormLayout.cmake): it holds its Ui::
+// object, and its constructor calls setupUi(this), then layoutBuilt().
 //
 // Properties a layout sets on its root widget:
 //   position    "screenCenter": centred on the primary screen when first shown,
@@ -16,17 +16,10 @@
 
 #include <QString>
 #include <QWidget>
-#include <stdexcept>
 
 #include "toolkit/hint_properties.h"
 
 namespace toolkit {
-
-// A form class with no stored layout where one is required.
-class EResNotFound : public std::runtime_error {
-public:
-    explicit EResNotFound(const QString& className);
-};
 
 class Form : public QWidget, public HintHolder {
     Q_OBJECT
@@ -41,11 +34,7 @@ public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
-    QString className() const;
-    // Builds this form from its class's compiled layout, sizes its labels to
-    // their texts, then bindComponents(), then created(). A form class without
-    // a layout is EResNotFound when `layoutRequired`, else an empty form.
-    void build(bool layoutRequired = false);
+    QString className() const;  // without namespace, as the layout names it
 
     QString position() const { return position_; }
     void setPosition(const QString& position) { position_ = position; }
@@ -55,18 +44,21 @@ public:
     // Throws std::runtime_error when the file cannot be read as an image.
     void setIcon(const QString& path);
 
-    // The component of the layout called `name`; throws std::logic_error if missing.
+    // The component of the layout called `name`, for tests and tools that know
+    // the layout only by its names; throws std::logic_error if missing. The
+    // form's own code uses its Ui:: object's typed members.
     template <class W>
     W* component(const QString& name) const;
 
 signals:
-    void created();  // after the layout has been loaded and its events bound
+    void created();  // after the layout has been built and its events bound
     void shown();    // each time the form is shown (not on restore from minimised)
     void closed();   // the form was closed (its close was not refused)
 
 protected:
-    // Called once the layout's components exist: look them up here.
-    virtual void bindComponents() {}
+    // Called by the form's constructor once setupUi(this) has built its
+    // layout: sizes the labels that got no text to their fonts, then created().
+    void layoutBuilt();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -80,6 +80,12 @@ void Hints::removeListener(int id) {
     std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
 }
 
+bool Hints::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) return true;
+    if (watched->isWindowType()) observe(static_cast<QWindow*>(watched), event);
+    return false;
+}
+
 void Hints::observe(QWindow* window, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:

@@ -15,6 +15,19 @@
 // replaced at once when the pointer moves straight onto another control with one.
 // After a time-out the pop-up does not return while the pointer stays on the
 // control. None while a button is held or the mouse is grabbed.
+//
+// It watches the application's events through an event filter on the
+// application object, and stands in for three mechanisms of Qt's whose rules
+// differ from the program's:
+// - statusTip and QStatusTipEvent: Qt sends a widget's status tip on Enter and
+//   an empty one on Leave, so the text would change with a held button, under
+//   an open list and when a modal dialog blocks the window, where it must stay.
+// - QToolTip with the style hints SH_ToolTip_WakeUpDelay and
+//   SH_ToolTip_FallAsleepDelay: Qt's pop-up waits 700 ms, stays 10 s whatever
+//   the text's length and comes back at the next move after timing out.
+// - signals for the listeners: Qt calls slots in the order they were
+//   connected, and the listeners are called last registered first.
+// Qt's ToolTip and StatusTip events are therefore swallowed here.
 
 #include <QObject>
 #include <QPoint>
@@ -53,6 +66,10 @@ public:
 
     // Called with every event that reaches a window, before it is dispatched.
     void observe(QWindow* window, QEvent* event);
+
+    // Installed on the application object: observes the windows' events and
+    // swallows Qt's tool tips and status tips.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The pop-up's two waits. Tests fire them through expire*() instead of waiting.
     const QTimer& showTimer() const { return showTimer_; }

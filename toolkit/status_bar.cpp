@@ -27,6 +27,9 @@ StatusBar::StatusBar(QWidget* parent)
     dockToParentBottom();
 }
 
+// QStatusBar::showMessage would paint the text over the panels at once and
+// clearMessage() bring them back; here a text set in panel mode is held unseen,
+// and nothing returns the bar to its panels, so the simple text is a line of its own.
 void StatusBar::setSimplePanel(bool simple) {
     if (simple == simplePanel_) return;
     simplePanel_ = simple;

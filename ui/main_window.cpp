@@ -13,6 +13,7 @@
 #include "toolkit/group_box.h"
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
+#include "ui_TForm1.h"
 
 namespace coatwise {
 
@@ -26,7 +27,7 @@ void MetalGroup::setResultText(const std::string& text) {
     resultField->setText(QString::fromStdString(text));
 }
 
-TForm1::TForm1(QWidget* parent) : toolkit::Form(parent) {
+TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::TForm1>()) {
     // Verdana is rarely installed off Windows. DejaVu Sans, of the free fonts
     // with Cyrillic, comes closest to its label sizes (title 501 px wide for
     // 484, "Dk, А/кв.дм" 78 × 16 for 79 × 16); fontconfig alone might pick another.
@@ -38,18 +39,21 @@ TForm1::TForm1(QWidget* parent) : toolkit::Form(parent) {
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
     (void)bundledFont;
 #endif
-}
+    ui->setupUi(this);
 
-void TForm1::bindComponents() {
+    // One row per Metal, in Metal order: a metal's controls in the layout.
+    groups_ = {{
+        {ui->GroupBox1, ui->ComboBox1, ui->ComboBox2, ui->PBEdit1},    // Zinc
+        {ui->GroupBox2, ui->ComboBox3, ui->ComboBox4, ui->PBEdit2},    // Cadmium
+        {ui->GroupBox3, ui->ComboBox5, ui->ComboBox6, ui->PBEdit3},    // Copper
+        {ui->GroupBox4, ui->ComboBox7, ui->ComboBox8, ui->PBEdit4},    // Nickel
+        {ui->GroupBox5, ui->ComboBox9, ui->ComboBox10, ui->PBEdit5},   // Iron
+        {ui->GroupBox6, ui->ComboBox11, ui->ComboBox12, ui->PBEdit6},  // Tin
+        {ui->GroupBox7, ui->ComboBox13, ui->ComboBox14, ui->PBEdit7},  // Chromium
+        {ui->GroupBox8, ui->ComboBox15, ui->ComboBox16, ui->PBEdit8},  // Silver
+    }};
     for (std::size_t m = 0; m < groups_.size(); ++m) {
-        const int n = static_cast<int>(m);
-        MetalGroup& g = groups_[m];
-        g.groupBox = component<toolkit::GroupBox>(QStringLiteral("GroupBox%1").arg(n + 1));
-        g.densitySelector =
-            component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 1));
-        g.efficiencySelector =
-            component<toolkit::ComboBox>(QStringLiteral("ComboBox%1").arg(2 * n + 2));
-        g.resultField = component<toolkit::ReadOnlyEdit>(QStringLiteral("PBEdit%1").arg(n + 1));
+        const MetalGroup& g = groups_[m];
         for (toolkit::ComboBox* selector : {g.densitySelector, g.efficiencySelector}) {
             QStringList items;
             for (int i = 0; i < selector->count(); ++i) items << selector->itemText(i);
@@ -57,11 +61,15 @@ void TForm1::bindComponents() {
         }
         storedResults_[m] = g.resultField->text();
     }
-    StatusBar1 = component<toolkit::StatusBar>(QStringLiteral("StatusBar1"));
     showNumbersWithCurrentSeparator();
     connect(toolkit::Application::instance(), &toolkit::Application::regionalSettingsChanged, this,
             &TForm1::followRegionalSettings);
+    layoutBuilt();
 }
+
+TForm1::~TForm1() = default;
+
+toolkit::StatusBar* TForm1::statusBar() const { return ui->StatusBar1; }
 
 void TForm1::followRegionalSettings() {
     // In this order: the numbers are rewritten with the separator just read.
@@ -125,13 +133,13 @@ void TForm1::ComboBox14Click() { showRateOf(Metal::Chromium); }
 void TForm1::ComboBox15Click() { showRateOf(Metal::Silver); }
 void TForm1::ComboBox16Click() { showRateOf(Metal::Silver); }
 
-// The layout binds these three events; a missing slot would stop it loading.
+// The layout binds these three events; a missing slot would stop the build.
 void TForm1::ComboBox1Change() {}
 void TForm1::FormCreate() {}
 void TForm1::FormShow() {}
 
 void TForm1::ShowHint() {
-    StatusBar1->followHint(toolkit::Application::instance()->hint(), instructionText);
+    ui->StatusBar1->followHint(toolkit::Application::instance()->hint(), instructionText);
 }
 
 }  // namespace coatwise

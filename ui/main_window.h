@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ class GroupBox;
 class ReadOnlyEdit;
 class StatusBar;
 }  // namespace toolkit
+
+namespace Ui {
+class TForm1;  // uic's code for TForm1.ui: the controls as typed members
+}  // namespace Ui
 
 namespace coatwise {
 
@@ -49,8 +54,9 @@ class TForm1 : public toolkit::Form {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
-    toolkit::StatusBar* statusBar() const { return StatusBar1; }
+    toolkit::StatusBar* statusBar() const;
 
     // The user's regional settings changed: the number separators are read
     // again, then the window's numbers follow them.
@@ -78,9 +84,6 @@ public slots:
     void FormShow();
     void ShowHint();
 
-protected:
-    void bindComponents() override;
-
 private:
     void showRateOf(Metal metal);
     // The list items and start results are stored with a decimal comma; they are
@@ -88,8 +91,8 @@ private:
     // numbers it offers.
     void showNumbersWithCurrentSeparator();
 
+    std::unique_ptr<Ui::TForm1> ui;
     std::array<MetalGroup, 8> groups_{};
-    toolkit::StatusBar* StatusBar1 = nullptr;
     // Each selector with its items as the layout stores them; per result field, its start text.
     std::vector<std::pair<toolkit::ComboBox*, QStringList>> storedItems_;
     std::array<QString, 8> storedResults_;

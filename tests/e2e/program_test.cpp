@@ -204,23 +204,6 @@ TEST_F(Program, ClosingTheReportAnswersCancel) {
     EXPECT_EQ(exitCode(program), 0);
 }
 
-TEST_F(Program, WithoutItsLayoutReportsAndEndsWith217) {
-#ifdef COATWISE_WITHOUT_LAYOUT
-    if (programUnderTest() != COATWISE_BUILT_PROGRAM)
-        GTEST_SKIP() << "only this build makes the program without its layout";
-    Process program = start(COATWISE_WITHOUT_LAYOUT);
-    auto [dialog, text] = errorReport();
-    EXPECT_EQ(text,
-              "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
-              "be used. See the global variable RequireDerivedFormResource." +
-                  errorTail);
-    x->key(keysym::Return);
-    EXPECT_EQ(exitCode(program), 217);
-#else
-    GTEST_SKIP() << "this build made no program without its layout";
-#endif
-}
-
 TEST_F(Program, DebugLogRecordsReportedErrorsOnlyWhenAsked) {
     const std::string log = std::string(SCREENSHOT_DIR) + "/debug.log";
     std::filesystem::remove(log);

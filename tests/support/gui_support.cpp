@@ -113,7 +113,6 @@ int runTests(int argc, char** argv, const QString& iconPath) {
     ::testing::InitGoogleTest(&argc, argv);
     toolkit::Application app(argc, argv);
     app.setTitle("Coatwise");
-    app.RequireDerivedFormResource = true;
     app.initialize(iconPath.isEmpty() ? QIcon() : QIcon(iconPath));
     DialogWatchdog guard;
     watchdog = &guard;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "toolkit/application_properties.h"
 #include "toolkit/combo_box.h"
@@ -13,12 +14,19 @@
 #include "toolkit/read_only_edit.h"
 #include "toolkit/status_bar.h"
 
+namespace Ui {
+class TLayoutForm;
+}  // namespace Ui
+
 namespace toolkit::test {
 
 // Built from forms/TLayoutForm.ui; its handlers write what they saw to `events`.
 class TLayoutForm : public toolkit::Form {
     Q_OBJECT
 public:
+    TLayoutForm();
+    ~TLayoutForm() override;
+
     toolkit::Label* Label1 = nullptr;
     toolkit::Label* Label2 = nullptr;
     toolkit::Label* Label3 = nullptr;
@@ -41,14 +49,12 @@ public slots:
     void ComboBox1Select() { events << "ComboBox1Select"; }
     void ShowHint();
 
-protected:
-    void bindComponents() override;
-
 private:
+    std::unique_ptr<Ui::TLayoutForm> ui;
     QString texts() const { return ComboBox1->currentText() + "/" + ComboBox2->currentText(); }
 };
 
-// A form class that has no stored layout.
+// A form class that has no layout.
 class TNoLayoutForm : public toolkit::Form {
     Q_OBJECT
 };

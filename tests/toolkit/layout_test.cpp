@@ -110,28 +110,6 @@ TEST_F(LayoutTest, ComponentsGoInTheReverseOrderOfTheirCreation) {
     EXPECT_EQ(gone, QStringList({"ApplicationProperties1", "StatusBar1"}));
 }
 
-TEST(FormLayout, MissingLayoutIsAnErrorWhenLayoutsAreRequired) {
-    TNoLayoutForm form;
-    try {
-        form.build(/*layoutRequired=*/true);
-        FAIL() << "no error";
-    } catch (const toolkit::EResNotFound& error) {
-        EXPECT_STREQ(error.what(),
-                     "Form resource TNoLayoutForm not found. For resourceless forms CreateNew "
-                     "constructor must be used. See the global variable "
-                     "RequireDerivedFormResource.");
-    }
-}
-
-TEST(FormLayout, MissingLayoutGivesAnEmptyFormWhenNotRequired) {
-    TNoLayoutForm form;
-    int created = 0;
-    QObject::connect(&form, &toolkit::Form::created, [&] { ++created; });
-    form.build(/*layoutRequired=*/false);
-    EXPECT_EQ(created, 1);
-    EXPECT_TRUE(form.children().isEmpty());
-}
-
 TEST(FormLayout, MissingComponentIsNamed) {
     TNoLayoutForm form;
     EXPECT_THROW(form.component<toolkit::Label>("Label9"), std::logic_error);

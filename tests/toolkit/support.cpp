@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "toolkit/error_dialog.h"
+#include "ui_TLayoutForm.h"
 
 namespace toolkit::test {
 
@@ -20,21 +21,24 @@ void TLayoutForm::ShowHint() {
     StatusBar1->followHint(app().hint(), kInstruction);
 }
 
-void TLayoutForm::bindComponents() {
-    Label1 = component<toolkit::Label>("Label1");
-    Label2 = component<toolkit::Label>("Label2");
-    Label3 = component<toolkit::Label>("Label3");
-    GroupBox1 = component<toolkit::GroupBox>("GroupBox1");
-    ComboBox1 = component<toolkit::ComboBox>("ComboBox1");
-    ComboBox2 = component<toolkit::ComboBox>("ComboBox2");
-    PBEdit1 = component<toolkit::ReadOnlyEdit>("PBEdit1");
-    StatusBar1 = component<toolkit::StatusBar>("StatusBar1");
-    ApplicationProperties1 = component<toolkit::ApplicationProperties>("ApplicationProperties1");
+TLayoutForm::TLayoutForm() : ui(std::make_unique<Ui::TLayoutForm>()) {
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Label3 = ui->Label3;
+    GroupBox1 = ui->GroupBox1;
+    ComboBox1 = ui->ComboBox1;
+    ComboBox2 = ui->ComboBox2;
+    PBEdit1 = ui->PBEdit1;
+    StatusBar1 = ui->StatusBar1;
+    ApplicationProperties1 = ui->ApplicationProperties1;
+    layoutBuilt();
 }
+
+TLayoutForm::~TLayoutForm() = default;
 
 void FormTest::SetUp() {
     form = std::make_unique<TLayoutForm>();
-    form->build();
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -63,6 +63,11 @@ public:
                (biasedExponent() == 0x7FFF && !isInfinite());
     }
     constexpr bool isFinite() const { return biasedExponent() != 0x7FFF && !isNaN(); }
+    // A normal number in its one canonical form: the integer bit set under an
+    // exponent that is neither all zeros nor all ones.
+    constexpr bool isNormal() const {
+        return biasedExponent() != 0 && biasedExponent() != 0x7FFF && (significand_ >> 63) != 0;
+    }
 
     constexpr Extended operator-() const {
         return fromBits(static_cast<std::uint16_t>(signAndExponent_ ^ 0x8000u), significand_);
@@ -166,14 +171,10 @@ constexpr std::partial_ordering operator<=>(Extended a, Extended b) {
     return chosen::compare(a, b);
 }
 constexpr bool operator==(Extended a, Extended b) {
-    // Two normal numbers are equal exactly when their bits are: the lookup's
-    // every comparison, answered without the FPU. Zeros, subnormals,
-    // pseudo-denormals, infinities and NaNs take the full comparison.
-    auto normal = [](Extended x) {
-        return x.biasedExponent() != 0 && x.biasedExponent() != 0x7FFF &&
-               (x.significand_ >> 63) != 0;
-    };
-    if (normal(a) && normal(b)) {
+    // Two normal numbers are equal exactly when their bits are, answered
+    // without the FPU. Zeros, subnormals, pseudo-denormals, infinities and
+    // NaNs take the full comparison.
+    if (a.isNormal() && b.isNormal()) {
         return a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_;
     }
     return (a <=> b) == 0;

@@ -41,13 +41,21 @@ struct Row {
 template <std::size_t Rows, std::size_t Columns>
 consteval std::array<RateEntry, Rows * Columns> matrix(const Value (&efficiencies)[Columns],
                                                        const Row<Columns> (&rows)[Rows]) {
+    // The lookup compares a typed normal number with a table value by its bits,
+    // which is exact only where the table value is canonical.
+    auto canonical = [](Extended x) { return x.isNormal() || x.isZero(); };
     std::array<RateEntry, Rows * Columns> entries{};
     for (std::size_t r = 0; r < Rows; ++r) {
         for (std::size_t c = 0; c < Columns; ++c) {
             const Cell& cell = rows[r].cells[c];
-            entries[r * Columns + c] = {rows[r].density.v,
-                                        cell.ownEfficiency ? cell.efficiency : efficiencies[c].v,
-                                        cell.rate};
+            const RateEntry entry{rows[r].density.v,
+                                  cell.ownEfficiency ? cell.efficiency : efficiencies[c].v,
+                                  cell.rate};
+            if (!canonical(entry.currentDensity) || !canonical(entry.efficiency) ||
+                !canonical(entry.rate)) {
+                throw "a table value must be a normal number or zero";
+            }
+            entries[r * Columns + c] = entry;
         }
     }
     return entries;

@@ -32,10 +32,11 @@ static_assert(sizeof(RateEntry) == 3 * sizeof(Extended),
 class RateTable {
 public:
     constexpr RateTable(std::span<const RateEntry> entries, int rowCount)
-        : entries_(entries), rowCount_(rowCount) {}
+        : entries_(entries), rowCount_(rowCount),
+          entriesPerRow_(static_cast<int>(entries.size()) / rowCount) {}
 
     constexpr int rowCount() const { return rowCount_; }
-    constexpr int entriesPerRow() const { return static_cast<int>(entries_.size()) / rowCount_; }
+    constexpr int entriesPerRow() const { return entriesPerRow_; }
     constexpr int valuesPerRow() const { return 3 * entriesPerRow(); }
     constexpr int valueCount() const { return rowCount_ * valuesPerRow(); }
 
@@ -47,6 +48,7 @@ public:
 private:
     std::span<const RateEntry> entries_;
     int rowCount_;
+    int entriesPerRow_;  // kept: the lookup reads it on every call
 };
 
 const RateTable& rateTable(Metal metal);

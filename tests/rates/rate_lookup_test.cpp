@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tin_rate_then_dk", Metal::Tin, "72", "3", std::nullopt},
         Case{"past_the_last_value", Metal::Zinc, "100", "172", std::nullopt},
         Case{"last_value_as_dk", Metal::Zinc, "172", "5", std::nullopt},
-        Case{"negative_zero_is_zero_no_entry", Metal::Zinc, "-0", "70", std::nullopt}),
+        Case{"negative_zero_is_zero_no_entry", Metal::Zinc, "-0", "70", std::nullopt},
+        // Compared by value, not by bits: a zero and a subnormal.
+        Case{"zero_efficiency_no_entry", Metal::Zinc, "1", "0", std::nullopt},
+        Case{"subnormal_dk_no_entry", Metal::Zinc, "1e-4940", "70", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct Failure {

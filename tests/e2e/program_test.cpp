@@ -98,7 +98,7 @@ TEST_P(ProgramOnASmallScreen, KeepsItsTopLeftCornerOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(, ProgramOnASmallScreen,
                          ::testing::Values(SmallScreen{"Vga", 640, 480, "1"},
                                            SmallScreen{"LaptopAtScale2", 1280, 800, "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& screen) { return std::string(screen.param.name); });
 
 TEST_F(Program, RendersTheWindow) {
     Process program = start();

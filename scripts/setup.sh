@@ -38,6 +38,15 @@ coatwise_installed_test_packages=(
 # builds and runs the core tests for arm64 and s390x with.
 coatwise_cross_packages=(g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static)
 coatwise_test_packages+=("${coatwise_cross_packages[@]}")
+# What `scripts/cross program` needs on top: the arm64 program built against
+# a sysroot of Debian's arm64 packages (apt checks them with Debian's keys),
+# its .deb made and checked, and the installed-program suite's host drivers
+# running it under qemu and Xvfb.
+coatwise_cross_program_packages=(
+    "${coatwise_cross_packages[@]}" "${coatwise_run_packages[@]}"
+    "${coatwise_installed_test_packages[@]}"
+    debian-archive-keyring dpkg-dev lintian file
+)
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
 # on a machine that never ran scripts/test.

@@ -40,6 +40,8 @@ bool sameBits(Extended a, Extended b) {
     return a.signAndExponent() == b.signAndExponent() && a.significand() == b.significand();
 }
 
+#if COATWISE_X87_AVAILABLE  // the comparisons with the FPU, and their operands
+
 // Patterns at the edges: zeros, subnormals, the ends of the normal range,
 // infinities, NaNs of both kinds, and the non-canonical patterns.
 std::vector<Extended> edgeValues() {
@@ -134,8 +136,6 @@ Extended randomOperand(std::mt19937_64& random) {
     if (random() % 2) exponent |= 0x8000;
     return Extended::fromBits(static_cast<std::uint16_t>(exponent), significand);
 }
-
-#if COATWISE_X87_AVAILABLE
 
 // Every operation of both, on one pair; the first difference is reported.
 ::testing::AssertionResult agree(Extended a, Extended b) {

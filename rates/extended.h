@@ -133,10 +133,17 @@ inline long double load(Extended x) {
     return value;
 }
 inline Extended store(long double value) {
+    // Stored into ten bytes of their own and read back as the eight and two
+    // that were stored. From a long double's padded slot the compiler reads
+    // the sign and exponent together with padding the FPU never wrote, a load
+    // the processor cannot serve from the pending store: it waits for the
+    // store to reach the cache, on every result.
+    unsigned char bytes[10];
+    asm("fstpt %0" : "=m"(bytes) : "t"(value) : "st");
     std::uint64_t significand = 0;
     std::uint16_t signAndExponent = 0;
-    __builtin_memcpy(&significand, &value, 8);
-    __builtin_memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + 8, 2);
+    __builtin_memcpy(&significand, bytes, 8);
+    __builtin_memcpy(&signAndExponent, bytes + 8, 2);
     return Extended::fromBits(signAndExponent, significand);
 }
 inline Extended add(Extended a, Extended b) { return store(load(a) + load(b)); }

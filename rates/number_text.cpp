@@ -221,6 +221,34 @@ Binary scaledExactly(std::uint64_t significand, int exponent, int shift) {
     return roundedTo64Bits({high, low}, exponent - 64 + shift, remainder != 0);
 }
 
+// The reference's one scaling of the text's exact mantissa by an exact power
+// of ten, n <= 27: the usual text's whole conversion.
+Extended scaledOnce(const CommonText& common, int n) {
+#if COATWISE_EXTENDED_X87
+    // Straight into the FPU: the mantissa by an integer load, the power from
+    // a table in the FPU's own format. Built in general registers, as Extended
+    // values are, each operand would reach the FPU by a ten-byte load of two
+    // smaller stores just made, which the processor cannot serve until both
+    // reach the cache.
+    static constexpr auto powers = [] {
+        std::array<long double, exactPowers + 1> all{};
+        all[0] = 1;
+        for (std::size_t i = 1; i < all.size(); ++i) all[i] = all[i - 1] * 10;  // exact
+        return all;
+    }();
+    const auto m = static_cast<long double>(common.mantissa);  // exact
+    const long double value = common.negative ? -m : m;
+    const long double power = powers[static_cast<std::size_t>(n)];
+    return x87::store(common.shift >= 0 ? value * power : value / power);
+#else
+    const Extended m = Extended::fromUnsigned(common.mantissa);
+    const Extended value = common.negative ? -m : m;
+    if (n == 0) return value;  // × 10^0 changes no bit
+    const Extended power = reference::exactPowersOfTen[static_cast<std::size_t>(n)];
+    return common.shift > 0 ? value * power : value / power;
+#endif
+}
+
 // The reference's search for the 15 digits, step for step, on exact
 // integers; false where the scaling would leave the exact powers.
 bool roundTo15Digits(std::uint64_t significand, int binaryExponent, Decimal& decimal) {
@@ -324,17 +352,12 @@ std::string textOf(bool negative, Decimal decimal, char separator) {
 Extended parseNumber(std::string_view text, const NumberFormat& format) {
     CommonText common{};
     if (scanCommon(text, format, common)) {
-        // The reference's one scaling, from the same exact mantissa.
-        const Extended m = Extended::fromUnsigned(common.mantissa);
-        const Extended value = common.negative ? -m : m;
         const int n = common.shift < 0 ? -common.shift : common.shift;
-        if (common.shift == 0) return value;  // × 10^0 changes no bit
-        if (n <= exactPowers) {
-            const Extended power = reference::exactPowersOfTen[static_cast<std::size_t>(n)];
-            return common.shift > 0 ? value * power : value / power;
-        }
+        if (n <= exactPowers) return scaledOnce(common, n);
         if (n <= 4930) {
-            return reference::scaled(value, common.shift > 0, static_cast<std::uint32_t>(n));
+            const Extended m = Extended::fromUnsigned(common.mantissa);
+            return reference::scaled(common.negative ? -m : m, common.shift > 0,
+                                     static_cast<std::uint32_t>(n));
         }
     }
     return reference::parseNumber(text, format);

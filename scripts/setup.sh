@@ -4,16 +4,21 @@
 
 COATWISE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What building and running the program needs.
+# What building and running the program needs. Every name here is the same
+# on Debian 12 and Debian 13. Qt's CMake files ask for the OpenGL headers:
+# Debian 13's qt6-base-dev depends on them, Debian 12's only recommends them
+# (through libqt6opengl6-dev, a package Debian 13 no longer has).
 coatwise_run_packages=(
     g++ cmake make pkg-config
-    qt6-base-dev libqt6opengl6-dev
+    qt6-base-dev libgl-dev libglx-dev libopengl-dev
     fonts-dejavu-core
 )
 # What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.
 coatwise_test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    # libclang-rt-dev is the run-time of the release's default clang (14 on
+    # Debian 12, 19 on Debian 13), the one clang itself is.
+    clang libclang-rt-dev
     xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_locale.h"
 #include "window_user.h"
 
 namespace coatwise::test {
@@ -39,7 +40,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(programUnderTest().empty())
             << "no program to test: this build made none; name one in COATWISE_PROGRAM";
-        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "needs Xvfb, which is not installed";
+        COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
         session = std::make_unique<XSession>();
         x = session.get();
     }
@@ -76,7 +78,8 @@ struct SmallScreen {
 
 class ProgramOnASmallScreen : public Program, public ::testing::WithParamInterface<SmallScreen> {
     void SetUp() override {
-        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "needs Xvfb, which is not installed";
+        COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
         session = std::make_unique<XSession>(GetParam().width, GetParam().height);
         x = session.get();
     }

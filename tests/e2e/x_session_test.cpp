@@ -95,7 +95,7 @@ TEST(Image, CountsColours) {
 class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!XSession::find_xvfb()) GTEST_SKIP() << "needs Xvfb, which is not installed";
         x.emplace();
     }
     std::optional<XSession> x;

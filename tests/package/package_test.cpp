@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "test_locale.h"
 #include "window_user.h"
 
 namespace coatwise::test {
@@ -251,7 +252,8 @@ protected:
 };
 
 TEST_F(InstalledProgram, ShowsARateOnAClickAndClosesWithZero) {
-    if (!XSession::find_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!XSession::find_xvfb()) GTEST_SKIP() << "needs Xvfb, which is not installed";
+    COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
     XSession session;
     x = &session;
     Process program =

@@ -1,4 +1,5 @@
 #include "rates/number_text.h"
+#include "test_locale.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -365,19 +366,13 @@ protected:
         }
         readNumberFormat();
     }
-    static bool generated(const char* name) {
-        locale_t l = newlocale(LC_NUMERIC_MASK, name, locale_t{});
-        if (l == locale_t{}) return false;
-        freelocale(l);
-        return true;
-    }
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(ReadNumberFormat, RussianLocaleGivesTheComma) {
-    if (!generated("ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 is not generated";
+    COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     readNumberFormat();
     EXPECT_EQ(currentNumberFormat().decimalSeparator, ',');
@@ -389,12 +384,15 @@ struct LocaleRow {
     const char* locale;
     NumberFormat expected;
 };
+// The row's name in ctest's listing, in place of the bytes of its pointers,
+// which would change from build to build.
+void PrintTo(const LocaleRow& row, std::ostream* out) { *out << row.locale; }
 
 class LocaleSeparators : public ReadNumberFormat, public ::testing::WithParamInterface<LocaleRow> {
 protected:
     void SetUp() override {
         ReadNumberFormat::SetUp();
-        if (!generated(GetParam().locale)) GTEST_SKIP() << GetParam().locale << " is not generated";
+        COATWISE_SKIP_WITHOUT_LOCALE(GetParam().locale);
         setenv("LC_ALL", GetParam().locale, 1);
         readNumberFormat();
     }
@@ -450,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(, LocaleSeparators,
                          rowName<LocaleRow>);
 
 TEST_F(ReadNumberFormat, VariablesAreTakenInOrder) {
-    if (!generated("ru_RU.UTF-8") || !generated("en_US.UTF-8")) GTEST_SKIP() << "locales missing";
+    COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
+    COATWISE_SKIP_WITHOUT_LOCALE("en_US.UTF-8");
     setenv("LANG", "ru_RU.UTF-8", 1);
     readNumberFormat();
     EXPECT_EQ(currentNumberFormat().decimalSeparator, ',') << "LANG alone";
@@ -475,7 +474,7 @@ TEST_F(ReadNumberFormat, CLocaleAndUnknownLocale) {
 }
 
 TEST_F(ReadNumberFormat, LeavesTheProcessLocaleAlone) {
-    if (!generated("ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 is not generated";
+    COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     const std::string before = setlocale(LC_NUMERIC, nullptr);
     readNumberFormat();

@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include "rates/number_text.h"
+#include "test_locale.h"
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
 #include "toolkit/error_dialog.h"
@@ -211,8 +212,8 @@ TEST_F(WindowBehaviour, StatusBarFollowsTheHints) {
 // On a locale whose decimal separator is a point the window offers its numbers
 // with a point, and every pair it offers finds its rate.
 TEST_F(WindowBehaviour, PointLocaleShowsAndFindsEveryListPair) {
+    COATWISE_SKIP_WITHOUT_LOCALE("en_US.UTF-8");
     switchLocale("en_US.UTF-8");
-    if (currentNumberFormat().decimalSeparator != '.') GTEST_SKIP() << "en_US.UTF-8 missing";
     EXPECT_EQ(selector(3)->currentText(), "0.5");
     EXPECT_EQ(selector(3)->itemText(9), "10.0");
     EXPECT_EQ(result(2)->text(), "9.1");
@@ -242,9 +243,9 @@ TEST_F(WindowBehaviour, PointLocaleShowsAndFindsEveryListPair) {
 // Only list items and start results follow the separator: a text the user
 // typed over the current item stays as typed.
 TEST_F(WindowBehaviour, TypedTextStaysWhenTheRegionalSettingsChange) {
+    COATWISE_SKIP_WITHOUT_LOCALE("en_US.UTF-8");
     type(selector(3), "7,5");
     switchLocale("en_US.UTF-8");
-    if (currentNumberFormat().decimalSeparator != '.') GTEST_SKIP() << "en_US.UTF-8 missing";
     EXPECT_EQ(selector(3)->currentText(), "7,5");
     EXPECT_EQ(selector(3)->itemText(0), "0.5");
     EXPECT_EQ(selector(4)->currentText(), "75") << "a picked item follows its item";
@@ -263,6 +264,7 @@ class MultiByteSeparators : public WindowBehaviour,
                             public ::testing::WithParamInterface<SeparatorLocale> {};
 
 TEST_P(MultiByteSeparators, KeepTheWindowUsable) {
+    COATWISE_SKIP_WITHOUT_LOCALE(GetParam().locale);
     switchLocale(GetParam().locale);
     EXPECT_EQ(selector(3)->currentText(), GetParam().cadmiumStart);
     clickField(selector(3));

@@ -7,12 +7,14 @@
 #include <cstdlib>
 
 #include "rates/number_text.h"
+#include "test_locale.h"
 #include "toolkit/application.h"
 
 namespace coatwise::test {
 
 void WindowTest::SetUp() {
     // As the program starts: the separators are read before the window exists.
+    COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     readNumberFormat();
     window = toolkit::Application::instance()->createForm<TForm1>();
@@ -23,6 +25,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+    if (!window) return;  // skipped before it was made
     for (auto* combo : window->findChildren<QComboBox*>()) combo->hidePopup();
     mouse.move(window, {2, 2});
     delete window;

@@ -17,13 +17,14 @@ coatwise_test_packages=(
     xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
-    dpkg-dev lintian
+    dpkg-dev lintian gpg gpg-agent gpgv
     appstream appstream-util desktop-file-utils
 )
-# What scripts/release needs on top of the tests': the source archive, and
-# diffoscope to show where two builds of a release differ.
+# What scripts/release needs on top of the tests': the source archive,
+# diffoscope to show where two builds of a release differ, and gpg to sign
+# SHA256SUMS and the tag (the tests sign with it too).
 coatwise_release_packages=(
-    git xz-utils zip diffoscope-minimal
+    git xz-utils zip diffoscope-minimal gpg gpg-agent gpgv
 )
 # What the installed-program suite needs where the program is installed from
 # its package (scripts/fresh-debian installed): a compiler, GoogleTest, the X

@@ -67,7 +67,7 @@ echo 'the package' >"$dist/coatwise_0.0.0_amd64.deb"
 # gpgv with the one key file as its whole keyring, in an empty home.
 verify() {
     local keyring=$1 home=$top/verify
-    mkdir -p -m 700 "$home"
+    [ -d "$home" ] || mkdir -m 700 "$home"
     GNUPGHOME=$home gpgv --keyring "$keyring" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" >"$top/gpgv.log" 2>&1
 }
 
@@ -89,8 +89,9 @@ COATWISE_SIGN_OPENPGP_KEY=$top/locked.key COATWISE_SIGN_OPENPGP_PASSWORD_FILE=$t
     "$release" --sign "$dist" </dev/null || echo "scripts/release --sign with a passphrase failed"
 check "a key with a passphrase signs, and its key verifies it" verify "$top/locked.pgp"
 
-check "a key file that is missing stops the signing" \
-    fails env COATWISE_SIGN_OPENPGP_KEY=$top/missing.key "$release" --sign "$dist"
+out=$(COATWISE_SIGN_OPENPGP_KEY=$top/missing.key "$release" --sign "$dist" 2>&1)
+check "a key file that is missing stops the signing, and says so" \
+    test $? != 0 -a "$out" = "release: COATWISE_SIGN_OPENPGP_KEY names no readable file: $top/missing.key"
 
 if [ "$failures" != 0 ]; then
     echo "release signature: $failures checks failed"

@@ -22,13 +22,14 @@ coatwise_test_packages=(
     xvfb xauth xdotool x11-utils locales
     libxcb1-dev libxcb-xtest0-dev zlib1g-dev
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
-    dpkg-dev lintian
+    dpkg-dev lintian gpg gpg-agent gpgv
     appstream appstream-util desktop-file-utils
 )
-# What scripts/release needs on top of the tests': the source archive, and
-# diffoscope to show where two builds of a release differ.
+# What scripts/release needs on top of the tests': the source archive,
+# diffoscope to show where two builds of a release differ, and gpg to sign
+# SHA256SUMS and the tag (the tests sign with it too).
 coatwise_release_packages=(
-    git xz-utils zip diffoscope-minimal
+    git xz-utils zip diffoscope-minimal gpg gpg-agent gpgv
 )
 # What the installed-program suite needs where the program is installed from
 # its package (scripts/fresh-debian installed): a compiler, GoogleTest, the X
@@ -135,4 +136,65 @@ configure_and_build() {
     shift
     cmake -S "$COATWISE_ROOT" -B "$COATWISE_ROOT/$dir" "$@" >/dev/null
     cmake --build "$COATWISE_ROOT/$dir" --parallel "$(nproc)"
+}
+
+# The .deb recipe, the one the README shows and the one scripts/release and
+# `scripts/cross program` build their packages by:
+#   deb_package ARCH SOURCE BUILD LOG [cmake options...]
+# configures SOURCE in BUILD with Debian's compiler and linker flags for ARCH
+# (every hardening on) and without the tests and benchmarks, builds the
+# program and its documents, packs them with cpack into BUILD/out, and runs
+# lintian on the package: informational and pedantic tags shown, errors and
+# warnings failing. The build's path is taken out of the program
+# (-ffile-prefix-map=SOURCE=.). The flags go in as cache entries, so that a
+# kept build tree takes them too (CMake reads CXXFLAGS and LDFLAGS only when it
+# first configures a tree). A cross build adds its toolchain file among the
+# options, and sets for cpack's dpkg-shlibdeps whatever it needs in the
+# environment. Time stamps: the caller's SOURCE_DATE_EPOCH. The build's output
+# goes to LOG, the last lines of it to stderr when a step fails; returns
+# non-zero then. Once cpack has made the package, its path is in
+# deb_package_file, even when lintian fails on it.
+deb_package() {
+    local arch=$1 src=$2 build=$3 log=$4
+    shift 4
+    deb_package_file=
+    local cxxflags ldflags
+    cxxflags="$(deb_buildflags "$arch" CXXFLAGS) $(deb_buildflags "$arch" CPPFLAGS) -ffile-prefix-map=$src=."
+    ldflags=$(deb_buildflags "$arch" LDFLAGS)
+    mkdir -p "$build"
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DCOATWISE_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+        -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE="$arch" "$@" >"$log" 2>&1 || {
+        tail -n 40 "$log" >&2
+        return 1
+    }
+    nice -n 10 cmake --build "$build" --parallel 2 --target coatwise coatwise_documents >>"$log" 2>&1 || {
+        tail -n 40 "$log" >&2
+        return 1
+    }
+    # cpack gives the .deb's own members (debian-binary, control.tar.gz,
+    # data.tar.gz) the modes of the files it wrote them from: the umask's.
+    rm -rf "$build/out"
+    (umask 022 && cd "$build" && cpack -G DEB -B "$build/out" >>"$log" 2>&1) || {
+        tail -n 40 "$log" >&2
+        return 1
+    }
+    local deb
+    deb=$(ls "$build"/out/*.deb)
+    deb_package_file=$deb
+    local lintian_rc=0
+    lintian --no-cfg --fail-on error,warning --display-info --pedantic "$deb" >"$build/lintian.txt" 2>&1 ||
+        lintian_rc=$?
+    sed 's/^/   lintian: /' "$build/lintian.txt"
+    if [ "$lintian_rc" != 0 ]; then
+        echo "   lintian: FAILED on $(basename "$deb")" >&2
+        return 1
+    fi
+    echo "   lintian: no error, no warning"
+}
+
+# deb_buildflags ARCH NAME: Debian's NAME flags (CXXFLAGS, CPPFLAGS, LDFLAGS)
+# for ARCH, every hardening on.
+deb_buildflags() {
+    DEB_HOST_ARCH=$1 DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$2"
 }

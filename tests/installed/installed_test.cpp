@@ -77,19 +77,26 @@ TEST_F(Installed, HasItsManualPage) {
                 fs::is_regular_file(share / "man/man1/coatwise.1"));
 }
 
-// Installed by `cmake --install`, the licence and the plain notice; from the
+// Installed by `cmake --install`, the plain notice and, unless the build
+// leaves it to the packager (COATWISE_INSTALL_LICENSE), the licence; from the
 // Debian package, Debian's copyright file, which carries the licence.
 TEST_F(Installed, CarriesItsLicence) {
-    const std::string licence = readFile(share / "licenses/coatwise/LICENSE");
+    const fs::path licencePath = share / "licenses/coatwise/LICENSE";
+    const std::string licence = readFile(licencePath);
     const std::string notice = readFile(share / "doc/coatwise/README");
     const std::string debian = readFile(share / "doc/coatwise/copyright");
     if (!debian.empty()) {
         EXPECT_NE(debian.find("License: GPL-3+"), std::string::npos);
+        EXPECT_FALSE(fs::exists(licencePath)) << "lintian's extra-license-file";
     } else {
-        EXPECT_NE(licence.find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
-        EXPECT_NE(licence.find("Version 3, 29 June 2007"), std::string::npos);
         EXPECT_NE(notice.find("either version 3 of the License, or (at your option) any later"),
                   std::string::npos);
+        if (COATWISE_EXPECT_LICENSE_FILE) {
+            EXPECT_NE(licence.find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+            EXPECT_NE(licence.find("Version 3, 29 June 2007"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(licencePath)) << "built with COATWISE_INSTALL_LICENSE=OFF";
+        }
     }
 }
 

@@ -31,6 +31,9 @@ def png_pixels(path):
     """(width, height, colour type, rows of RGBA tuples) of an 8-bit RGB(A) PNG,
     read by the same reader that builds the .ico."""
     sys.path.insert(0, str(RESOURCES))
+    # The test reads the source tree and writes nothing into it: no __pycache__
+    # beside make_ico.py (a build farm's source may be read-only).
+    sys.dont_write_bytecode = True
     try:
         import make_ico
     finally:

@@ -58,10 +58,20 @@ void Form::setIcon(const QString& path) {
     icon_ = path;
 }
 
+void Form::setVisible(bool visible) {
+    // Placed while still hidden, so that the platform window first appears
+    // where it stays. Moved from showEvent, Qt 6.8 (unlike 6.4) keeps the
+    // widget's old position and puts the window back there as it maps it.
+    if (visible && !shownBefore_ && !isVisible() && position_ == QLatin1String("screenCenter")) {
+        create();  // the platform's frame, where it knows it before mapping
+        placeOnPrimaryScreen();
+    }
+    QWidget::setVisible(visible);
+}
+
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // restored from minimised: not a new show
-    if (!shownBefore_ && position_ == QLatin1String("screenCenter")) placeOnPrimaryScreen();
     shownBefore_ = true;
     ExceptionRelay::guarded([this] { emit shown(); });
 }

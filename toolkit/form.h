@@ -50,6 +50,8 @@ public:
     template <class W>
     W* component(const QString& name) const;
 
+    void setVisible(bool visible) override;
+
 signals:
     void created();  // after the layout has been built and its events bound
     void shown();    // each time the form is shown (not on restore from minimised)

@@ -126,6 +126,59 @@ ensure_locales() {
     }
 }
 
+# The host's own Debian sources for its release (VERSION_CODENAME in
+# /etc/os-release), as one-line "deb URI SUITE main" entries: from deb822
+# files (sources.list.d/*.sources) and from one-line lists (sources.list,
+# sources.list.d/*.list). Only the release's own suites count (bookworm,
+# bookworm-updates, bookworm-security), so that other vendors' sources on the
+# host stay out of the sysroot.
+host_debian_sources() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || {
+        echo "no VERSION_CODENAME in /etc/os-release: not a Debian release this script knows" >&2
+        return 1
+    }
+    {
+        local f
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] || continue
+            # A stanza ends at a blank line; "Enabled: no" turns it off.
+            awk 'function flush() {
+                     if (types ~ /(^| )deb( |$)/ && enabled != "no")
+                         for (i = 1; i <= nu; i++) for (j = 1; j <= ns; j++) print uris[i], suites[j]
+                     types = ""; enabled = ""; nu = 0; ns = 0
+                 }
+                 /^[ \t]*#/ { next }
+                 /^[ \t]*$/ { flush(); next }
+                 { key = tolower($1); sub(/:$/, "", key) }
+                 key == "types" { types = $0; sub(/^[^:]*:[ \t]*/, "", types) }
+                 key == "enabled" { enabled = tolower($2) }
+                 key == "uris" { for (i = 2; i <= NF; i++) uris[++nu] = $i }
+                 key == "suites" { for (i = 2; i <= NF; i++) suites[++ns] = $i }
+                 END { flush() }' "$f"
+        done
+        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$f" ] || continue
+            # deb [options] URI SUITE COMPONENT...
+            sed -n 's/^[ \t]*deb[ \t]\+\(\[[^]]*\][ \t]\+\)\{0,1\}\([^ \t]\+\)[ \t]\+\([^ \t]\+\).*/\2 \3/p' "$f"
+        done
+    } | awk -v c="$codename" '$2 == c || index($2, c "-") == 1 { print "deb", $1, $2, "main" }' | LC_ALL=C sort -u |
+        grep . || {
+        echo "the host's apt sources name no Debian $codename suite" >&2
+        return 1
+    }
+}
+
+# The mirror of Debian's main archive that this machine's apt uses: the one
+# its sources name for the release itself.
+debian_mirror() {
+    local codename sources
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    sources=$(host_debian_sources 2>/dev/null) || true
+    echo "$sources" | awk -v c="$codename" '$3 == c { print $2; found = 1; exit } END { if (!found) print "http://deb.debian.org/debian" }'
+}
+
 # The program alone, as scripts/run builds it: no tests, no benchmarks, so
 # that nothing only they use is asked for.
 coatwise_program_options=(-DBUILD_TESTING=OFF)

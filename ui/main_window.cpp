@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 #ifdef Q_OS_WIN
 #include <QFontDatabase>
 #endif
@@ -42,7 +45,7 @@ TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
 
     // One row per Metal, in Metal order: a metal's controls in the layout.
-    groups_ = {{
+    const MetalGroup layoutGroups[] = {
         {ui->GroupBox1, ui->ComboBox1, ui->ComboBox2, ui->PBEdit1},    // Zinc
         {ui->GroupBox2, ui->ComboBox3, ui->ComboBox4, ui->PBEdit2},    // Cadmium
         {ui->GroupBox3, ui->ComboBox5, ui->ComboBox6, ui->PBEdit3},    // Copper
@@ -51,7 +54,14 @@ TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui:
         {ui->GroupBox6, ui->ComboBox11, ui->ComboBox12, ui->PBEdit6},  // Tin
         {ui->GroupBox7, ui->ComboBox13, ui->ComboBox14, ui->PBEdit7},  // Chromium
         {ui->GroupBox8, ui->ComboBox15, ui->ComboBox16, ui->PBEdit8},  // Silver
-    }};
+    };
+    // std::array would take a missing row as one of null pointers, found only
+    // when that metal's selector is clicked.
+    static_assert(std::extent_v<decltype(layoutGroups)> == metalCount,
+                  "a metal of allMetals (rates/rate_table.h) has no group in the window: give it "
+                  "a group box, two selectors and a result field in ui/TForm1.ui, two click "
+                  "handlers in TForm1 and a row here");
+    std::copy(std::begin(layoutGroups), std::end(layoutGroups), groups_.begin());
     for (std::size_t m = 0; m < groups_.size(); ++m) {
         const MetalGroup& g = groups_[m];
         for (toolkit::ComboBox* selector : {g.densitySelector, g.efficiencySelector}) {

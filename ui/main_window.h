@@ -92,10 +92,10 @@ private:
     void showNumbersWithCurrentSeparator();
 
     std::unique_ptr<Ui::TForm1> ui;
-    std::array<MetalGroup, 8> groups_{};
+    std::array<MetalGroup, metalCount> groups_{};  // in Metal order
     // Each selector with its items as the layout stores them; per result field, its start text.
     std::vector<std::pair<toolkit::ComboBox*, QStringList>> storedItems_;
-    std::array<QString, 8> storedResults_;
+    std::array<QString, metalCount> storedResults_;
     QChar shownSeparator_ = QLatin1Char(',');
 };
 

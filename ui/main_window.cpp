@@ -1,14 +1,10 @@
 #include "ui/main_window.h"
 
-#include <QFont>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <iterator>
 #include <type_traits>
-#ifdef Q_OS_WIN
-#include <QFontDatabase>
-#endif
 
 #include "rates/rate_lookup.h"
 #include "toolkit/application.h"
@@ -31,17 +27,6 @@ void MetalGroup::setResultText(const std::string& text) {
 }
 
 TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::TForm1>()) {
-    // Verdana is rarely installed off Windows. DejaVu Sans, of the free fonts
-    // with Cyrillic, comes closest to its label sizes (title 501 px wide for
-    // 484, "Dk, А/кв.дм" 78 × 16 for 79 × 16); fontconfig alone might pick another.
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-#ifdef Q_OS_WIN
-    // Wine has no Verdana and, with its own fonts, Qt draws no text in the
-    // selectors and result fields: the program carries DejaVu Sans itself.
-    static const int bundledFont =
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-    (void)bundledFont;
-#endif
     ui->setupUi(this);
 
     // One row per Metal, in Metal order: a metal's controls in the layout.

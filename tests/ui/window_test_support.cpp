@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <cstdlib>
 
+#include "app/window_fonts.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 
@@ -15,6 +16,7 @@ void WindowTest::SetUp() {
     // As the program starts: the separators are read before the window exists.
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     readNumberFormat();
+    setUpWindowFonts();
     window = toolkit::Application::instance()->createForm<TForm1>();
     window->show();
     window->activateWindow();

@@ -17,6 +17,7 @@ void Label::setText(const QString& text) {
 }
 
 void Label::fitToText() {
+    if (!fits_) return;
     resize(sizeHint());
     fittedText_ = text();
 }

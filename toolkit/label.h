@@ -29,6 +29,11 @@ public:
 
     void setText(const QString& text);  // QLabel's, then fits the size at once
     void fitToText();
+    // From now on the label keeps the size it is given. For Designer's form
+    // editor, which shows and saves the layout as stored: fitted there, the
+    // labels' sizes would follow the fonts of whichever machine runs Designer,
+    // and every save would rewrite them.
+    void keepGivenSize() { fits_ = false; }
 
 protected:
     bool event(QEvent* event) override;
@@ -36,6 +41,7 @@ protected:
 
 private:
     QString fittedText_;  // the text the size was last fitted to
+    bool fits_ = true;
 };
 
 }  // namespace toolkit

@@ -26,7 +26,7 @@ void MetalGroup::setResultText(const std::string& text) {
     resultField->setText(QString::fromStdString(text));
 }
 
-TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::Form1>()) {
     ui->setupUi(this);
 
     // One row per Metal, in Metal order: a metal's controls in the layout.

@@ -2,6 +2,7 @@
 # cmake -DROUND_TRIP=<designer_round_trip> -DWINDOW_DUMP=<window_dump>
 #       -DWORK=<dir> -DCOATWISE_SOURCE=<dir> -DQt6_DIR=<dir> -DCXX=<compiler>
 #       -DGENERATOR=<generator> -DLIBRARIES=<libs> -DDEFINITIONS=<defs>
+#       -DQT_VERSION=<version>
 #       -P round_trip.cmake
 set(layout ${COATWISE_SOURCE}/ui/TForm1.ui)
 file(REMOVE_RECURSE ${WORK})
@@ -15,13 +16,40 @@ if(NOT status EQUAL 0)
 endif()
 
 # Saved without a change, the layout is the file as it is kept: the next
-# save from Designer changes nothing.
-file(READ ${layout} kept)
-file(READ ${WORK}/saved/TForm1.ui saved)
+# save from Designer changes nothing. The file is kept as the Designer of Qt
+# 6.4 (Debian 12) writes it. Later ones write an enum value with its enum's
+# name (Qt::AlignmentFlag::AlignCenter for Qt::AlignCenter), which is compared
+# in the older spelling; any other way in which a later Designer writes the
+# same layout is shown, and the windows built from it are compared all the same.
+function(read_layout file into)
+  file(READ ${file} text)
+  string(REGEX REPLACE "([A-Za-z]+)::[A-Z][A-Za-z]*::([A-Za-z]+)" "\\1::\\2" text "${text}")
+  set(${into} "${text}" PARENT_SCOPE)
+endfunction()
+read_layout(${layout} kept)
+read_layout(${WORK}/saved/TForm1.ui saved)
 if(NOT saved STREQUAL kept)
   execute_process(COMMAND diff -u ${layout} ${WORK}/saved/TForm1.ui OUTPUT_VARIABLE difference)
-  message(FATAL_ERROR "Designer saves ui/TForm1.ui differently from how it is kept "
-    "(keep the file as Designer writes it):\n${difference}")
+  if(QT_VERSION VERSION_LESS 6.5)
+    message(FATAL_ERROR "Designer saves ui/TForm1.ui differently from how it is kept "
+      "(keep the file as Designer writes it):\n${difference}")
+  endif()
+  message(NOTICE "Designer of Qt ${QT_VERSION} writes ui/TForm1.ui in its own way:\n${difference}")
+endif()
+# And Designer's own save, opened and saved again, is the same text.
+file(MAKE_DIRECTORY ${WORK}/again)
+execute_process(COMMAND ${ROUND_TRIP} ${WORK}/saved/TForm1.ui ${WORK}/again/TForm1.ui
+    ${WORK}/again/changed.ui
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Designer's second round trip failed:\n${output}")
+endif()
+file(READ ${WORK}/saved/TForm1.ui first)
+file(READ ${WORK}/again/TForm1.ui second)
+if(NOT first STREQUAL second)
+  execute_process(COMMAND diff -u ${WORK}/saved/TForm1.ui ${WORK}/again/TForm1.ui
+    OUTPUT_VARIABLE difference)
+  message(FATAL_ERROR "A layout Designer saved changes when Designer saves it again:\n${difference}")
 endif()
 
 # Builds the window from a layout and prints it (window_dump), into <name>.txt.

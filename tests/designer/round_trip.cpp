@@ -18,7 +18,6 @@
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
-#include <QtDesigner/QDesignerWidgetDataBaseInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,8 @@
 // Opens a layout in Qt Designer's own form editor, headless, with the
 // toolkit's Designer plugin loaded, and saves it as Designer does: once as it
 // was opened, once after a change made through the form editor (a label
-// moved, a hint changed), as a user would make it.
+// moved, a hint changed), as a user would make it. Before that it checks
+// that Designer offers each control's own properties as properties of it.
 //   designer_round_trip <layout.ui> <saved.ui> <changed.ui>
 // Ends with 1 and a line on standard error when the plugin is not loaded or
 // the layout cannot be read or written.
@@ -17,9 +18,13 @@
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerDynamicPropertySheetExtension>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerPropertySheetExtension>
+#include <QtDesigner/QExtensionManager>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -33,6 +38,48 @@ constexpr char changedHint[] = " Поле выбора плотности ток
 int fail(const QString& why) {
     std::fprintf(stderr, "%s\n", qPrintable(why));
     return 1;
+}
+
+// The controls' own properties, each of which Designer's property editor
+// must offer as a property of the control (not a dynamic one, which a save
+// would write with stdset="0").
+struct OwnProperties {
+    const char* control;
+    std::initializer_list<const char*> properties;
+};
+const OwnProperties ownProperties[] = {
+    {"Form1", {"hint", "showHint", "parentShowHint", "position", "maximizable", "icon"}},
+    {"Label1", {"hint", "showHint", "parentShowHint", "fontPixelSize", "text"}},
+    {"GroupBox1", {"hint", "showHint", "parentShowHint", "fontPixelSize"}},
+    {"ComboBox1", {"hint", "showHint", "parentShowHint", "fontPixelSize"}},
+    {"PBEdit1", {"hint", "showHint", "parentShowHint", "fontPixelSize"}},
+    {"StatusBar1",
+     {"hint", "showHint", "parentShowHint", "SimplePanel", "SimpleText", "panelWidths",
+      "panelTexts"}},
+};
+
+// Empty when every control offers its own properties; else what is missing.
+QString missingProperties(QDesignerFormEditorInterface* core, QWidget* root) {
+    QString missing;
+    for (const OwnProperties& own : ownProperties) {
+        QWidget* control = root->objectName() == QLatin1String(own.control)
+                               ? root
+                               : root->findChild<QWidget*>(QLatin1String(own.control));
+        auto* sheet = control ? qt_extension<QDesignerPropertySheetExtension*>(
+                                    core->extensionManager(), control)
+                              : nullptr;
+        auto* dynamic = control ? qt_extension<QDesignerDynamicPropertySheetExtension*>(
+                                      core->extensionManager(), control)
+                                : nullptr;
+        for (const char* property : own.properties) {
+            const int index = sheet ? sheet->indexOf(QLatin1String(property)) : -1;
+            if (index < 0 || !sheet->isVisible(index) ||
+                (dynamic && dynamic->isDynamicProperty(index)))
+                missing += QStringLiteral(" %1.%2").arg(QLatin1String(own.control),
+                                                        QLatin1String(property));
+        }
+    }
+    return missing;
 }
 
 bool write(const QString& path, const QString& contents) {
@@ -100,6 +147,8 @@ int roundTrip(char** argv) {
     QWidget* root = form->mainContainer();
     if (!root || root->metaObject()->className() != QByteArray("toolkit::Form"))
         return fail("The layout's root is not a toolkit::Form in the form editor");
+    if (const QString missing = missingProperties(core.get(), root); !missing.isEmpty())
+        return fail("Designer's property editor lacks these properties of the controls:" + missing);
     if (!write(QString::fromLocal8Bit(argv[2]), form->contents()))
         return fail("Cannot write the saved layout");
 

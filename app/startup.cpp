@@ -12,6 +12,7 @@
 
 #include "app/floating_point.h"
 #include "app/plugin_folder.h"
+#include "app/window_fonts.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/error_text.h"
@@ -114,6 +115,7 @@ int runProgram(int argc, char** argv) {
         // installed desktop entry and its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.coatwise.Coatwise"));
         application->initialize(toolkit::iconFromFile(QStringLiteral(":/icons/coatwise.png")));
+        setUpWindowFonts();
         application->createForm<TForm1>();
     } catch (const std::exception& error) {
         return application->reportStartupError(error);

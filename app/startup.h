@@ -1,8 +1,9 @@
 #pragma once
 // The program from start to exit:
 //   floating-point environment -> number format -> plugin folder (Windows) ->
-//   application object -> title -> initialisation with the icon -> main
-//   window from its compiled layout -> message loop -> exit code.
+//   application object -> title -> initialisation with the icon -> the
+//   window's fonts -> main window from its compiled layout -> message loop ->
+//   exit code.
 // An error before the application object exists is printed on standard error
 // (no window can be shown yet) and ends the program with 217; later start-up
 // errors go to the application object's report.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gui_support.h"
+#include "app/window_fonts.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
@@ -43,6 +44,7 @@ int measure(int argc, char** argv, long bytes) {
     toolkit::Application app(argc, argv);
     app.setTitle(QStringLiteral("Coatwise"));
     app.initialize(QIcon());
+    coatwise::setUpWindowFonts();
     auto* window = app.createForm<coatwise::TForm1>();
     window->show();
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "rates/rate_table.h"
 
 #include <cassert>
+#include <iterator>
 
 namespace coatwise {
 namespace {
@@ -36,15 +37,25 @@ struct Row {
     Cell cells[Columns];
 };
 
-// Lays a matrix (rows of Dk, columns of efficiency, cells of rate) out as the
-// flat run of entries the lookup reads.
+// A metal's entries, row by row, with their number of rows.
 template <std::size_t Rows, std::size_t Columns>
-consteval std::array<RateEntry, Rows * Columns> matrix(const Value (&efficiencies)[Columns],
+struct Matrix {
+    std::array<RateEntry, Rows * Columns> entries;
+    static constexpr int rowCount = static_cast<int>(Rows);
+};
+
+// Lays a matrix (rows of Dk, columns of efficiency, cells of rate) out as the
+// flat run of entries the lookup reads. Its rows and columns are counted from
+// the matrix as written; a row short of a cell stops the compiler.
+
+template <std::size_t Rows, std::size_t Columns>
+consteval Matrix<Rows, Columns> matrix(const Value (&efficiencies)[Columns],
                                                        const Row<Columns> (&rows)[Rows]) {
     // The lookup compares a typed normal number with a table value by its bits,
     // which is exact only where the table value is canonical.
     auto canonical = [](Extended x) { return x.isNormal() || x.isZero(); };
-    std::array<RateEntry, Rows * Columns> entries{};
+    Matrix<Rows, Columns> laid{};
+    auto& entries = laid.entries;
     for (std::size_t r = 0; r < Rows; ++r) {
         for (std::size_t c = 0; c < Columns; ++c) {
             const Cell& cell = rows[r].cells[c];
@@ -58,11 +69,16 @@ consteval std::array<RateEntry, Rows * Columns> matrix(const Value (&efficiencie
             entries[r * Columns + c] = entry;
         }
     }
-    return entries;
+    return laid;
+}
+
+template <std::size_t Rows, std::size_t Columns>
+constexpr RateTable tableOf(const Matrix<Rows, Columns>& laid) {
+    return RateTable(laid.entries, laid.rowCount);
 }
 
 // clang-format off
-constexpr auto zinc = matrix<10, 7>(
+constexpr auto zinc = matrix(
     /* Dk \ %    70         75         80         85         90         95         100 */
     {            70,        75,        80,        85,        90,        95,        100},
     {{1,        {12,        12.9_ext,  13.8_ext,  14.6_ext,  15.5_ext,  16.4_ext,  17.2_ext}},
@@ -76,7 +92,7 @@ constexpr auto zinc = matrix<10, 7>(
      {9,        {108,       116.1_ext, 123.9_ext, 131.5_ext, 139.5_ext, 147.6_ext, 154.8_ext}},
      {10,       {120,       129,       138,       146,       155,       164,       172}}});
 
-constexpr auto cadmium = matrix<10, 6>(
+constexpr auto cadmium = matrix(
     /* Dk \ %    75         80         85         90         95         100 */
     {            75,        80,        85,        90,        95,        100},
     {{0.5_ext,  {9.1_ext,   9.7_ext,   10.3_ext,  10.9_ext,  11.5_ext,  12.1_ext}},
@@ -90,7 +106,7 @@ constexpr auto cadmium = matrix<10, 6>(
      {8,        {145.6_ext, 155.2_ext, 165,       174.4_ext, 184.8_ext, 197.6_ext}},
      {10,       {182,       194,       206,       218,       231,       242}}});
 
-constexpr auto copper = matrix<7, 6>(
+constexpr auto copper = matrix(
     /* Dk \ %    80         85         90         95         98         100 */
     {            80,        85,        90,        95,        98,        100},
     {{1,        {10.5_ext,  11.2_ext,  11.9_ext,  12.5_ext,  12.9_ext,  13.2_ext}},
@@ -103,7 +119,7 @@ constexpr auto copper = matrix<7, 6>(
 
 // Two nickel entries hold their own efficiency: 50.6 % at 1.1 A/dm² and
 // 100 % at 3 A/dm².
-constexpr auto nickel = matrix<7, 6>(
+constexpr auto nickel = matrix(
     /* Dk \ %    50         60         70         80         90         95 */
     {            50,        60,        70,        80,        90,        95},
     {{0.5_ext,  {3.1_ext,   3.7_ext,   4.4_ext,   5,         5.6_ext,   5.9_ext}},
@@ -114,7 +130,7 @@ constexpr auto nickel = matrix<7, 6>(
      {5,        {31.4_ext,  37.2_ext,  43.7_ext,  49.8_ext,  56,        59}},
      {10,       {62.8_ext,  74.4_ext,  87.3_ext,  99.7_ext,  112,       118}}});
 
-constexpr auto iron = matrix<7, 6>(
+constexpr auto iron = matrix(
     /* Dk \ %    80         85         90         92         95         98 */
     {            80,        85,        90,        92,        95,        98},
     {{1,        {10.7_ext,  11.3_ext,  12,        12.3_ext,  12.7_ext,  13.1_ext}},
@@ -125,7 +141,7 @@ constexpr auto iron = matrix<7, 6>(
      {30,       {321,       339,       360,       369,       380,       393}},
      {50,       {535,       565,       600,       615,       635,       655}}});
 
-constexpr auto tin = matrix<6, 6>(
+constexpr auto tin = matrix(
     /* Dk \ %    70         75         80         85         90         95 */
     {            70,        75,        80,        85,        90,        95},
     {{0.5_ext,  {10.6_ext,  11.4_ext,  12,        2.8_ext,   13.7_ext,  14.4_ext}},
@@ -135,7 +151,7 @@ constexpr auto tin = matrix<6, 6>(
      {3,        {63.6_ext,  67.8_ext,  72,        77,        83.2_ext,  86.4_ext}},
      {3.5_ext,  {74.2_ext,  79.4_ext,  84,        90,        95,        100}}});
 
-constexpr auto chromium = matrix<7, 5>(
+constexpr auto chromium = matrix(
     /* Dk \ %    13         15         18         20         22 */
     {            13,        15,        18,        20,        22},
     {{10,       {6.1_ext,   7,         8.4_ext,   9.4_ext,   10.4_ext}},
@@ -146,7 +162,7 @@ constexpr auto chromium = matrix<7, 5>(
      {80,       {48.8_ext,  56,        67.3_ext,  75.2_ext,  83.2_ext}},
      {100,      {61,        70,        84,        94,        104}}});
 
-constexpr auto silver = matrix<6, 6>(
+constexpr auto silver = matrix(
     /* Dk \ %    90         92         94         96         98         100 */
     {            90,        92,        94,        96,        98,        100},
     {{0.1_ext,  {3.4_ext,   3.5_ext,   3.6_ext,   3.7_ext,   3.6_ext,   3.8_ext}},
@@ -157,10 +173,12 @@ constexpr auto silver = matrix<6, 6>(
      {1,        {34.3_ext,  35.5_ext,  35.9_ext,  36.7_ext,  37.5_ext,  38.2_ext}}});
 // clang-format on
 
+// In Metal order.
 constexpr RateTable tables[] = {
-    {zinc, 10}, {cadmium, 10}, {copper, 7},   {nickel, 7},
-    {iron, 7},  {tin, 6},      {chromium, 7}, {silver, 6},
+    tableOf(zinc), tableOf(cadmium), tableOf(copper),   tableOf(nickel),
+    tableOf(iron), tableOf(tin),     tableOf(chromium), tableOf(silver),
 };
+static_assert(std::size(tables) == metalCount, "every metal of allMetals has its table, in order");
 
 }  // namespace
 

@@ -15,9 +15,20 @@ namespace coatwise {
 // In the order of the window's groups.
 enum class Metal { Zinc, Cadmium, Copper, Nickel, Iron, Tin, Chromium, Silver };
 
-inline constexpr std::array<Metal, 8> allMetals{Metal::Zinc,     Metal::Cadmium, Metal::Copper,
-                                                Metal::Nickel,   Metal::Iron,    Metal::Tin,
-                                                Metal::Chromium, Metal::Silver};
+// Every metal, in order. Its size is the number of metals: each table of
+// something per metal, here and in the window, takes its size from it.
+inline constexpr std::array allMetals{Metal::Zinc,   Metal::Cadmium, Metal::Copper,
+                                      Metal::Nickel, Metal::Iron,    Metal::Tin,
+                                      Metal::Chromium, Metal::Silver};
+inline constexpr std::size_t metalCount = allMetals.size();
+
+consteval bool listsEveryMetalInOrder() {
+    for (std::size_t m = 0; m < metalCount; ++m)
+        if (static_cast<std::size_t>(allMetals[m]) != m) return false;
+    return true;
+}
+static_assert(listsEveryMetalInOrder(),
+              "allMetals lists the metals of Metal, each once, in their order");
 
 struct RateEntry {
     Extended currentDensity;  // A/dm²

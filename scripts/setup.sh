@@ -24,6 +24,10 @@ coatwise_test_packages=(
     python3 binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
     dpkg-dev lintian gpg gpg-agent gpgv
     appstream appstream-util desktop-file-utils
+    # The Designer plugin and the round trip through Designer's form editor
+    # (Qt6::Designer, Qt6::DesignerComponentsPrivate and the private headers
+    # that one names).
+    qt6-tools-dev qt6-tools-private-dev qt6-base-private-dev
 )
 # What scripts/release needs on top of the tests': the source archive,
 # diffoscope to show where two builds of a release differ, and gpg to sign
@@ -56,7 +60,7 @@ coatwise_cross_program_packages=(
 # What the tests' and benchmarks' configure asks CMake and pkg-config for. The
 # program's own configure must ask for none of them, or scripts/run would fail
 # on a machine that never ran scripts/test.
-coatwise_test_cmake_packages=(GTest benchmark Qt6Test ZLIB Python3)
+coatwise_test_cmake_packages=(GTest benchmark Qt6Test Qt6Designer Qt6DesignerComponentsPrivate ZLIB Python3)
 coatwise_test_pkgconfig_modules=(xcb xcb-xtest)
 # The locales the tests switch between: comma and point decimal separators,
 # and separators that are not one ASCII byte.

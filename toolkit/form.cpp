@@ -44,6 +44,9 @@ void Form::layoutBuilt() {
 
 void Form::setMaximizable(bool on) {
     maximizable_ = on;
+    // Only a window has a title bar. Designer's form editor holds the form as
+    // a child, which new window flags would hide.
+    if (!isWindow()) return;
     // Without CustomizeWindowHint the platform picks the title bar's buttons itself.
     if (!on) {
         setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

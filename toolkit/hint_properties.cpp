@@ -42,13 +42,16 @@ QString longHint(const QString& hint) {
 
 void setHint(QWidget* widget, const QString& hint) {
     widget->setProperty(kHintProperty, hint);
-    widget->setAccessibleDescription(shortHint(hint));
+    widget->setAccessibleDescription(shortHint(hint).trimmed());
 }
 
 void HintHolder::setHint(const QString& hint) {
     hint_ = hint;
-    // Our own pop-ups replace Qt's tooltips; screen readers still get the text.
-    self_->setAccessibleDescription(shortHint(hint));
+    // Our own pop-ups replace Qt's tooltips; screen readers still get the text,
+    // without the spaces that only place it in the status bar. The layout may
+    // state the description too, before or after the hint (Designer orders a
+    // control's properties its own way): either way it ends the same.
+    self_->setAccessibleDescription(shortHint(hint).trimmed());
 }
 
 void HintHolder::setShowHint(bool on) {

@@ -1,11 +1,10 @@
 #include "ui/main_window.h"
 
-#include <QFont>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#ifdef Q_OS_WIN
-#include <QFontDatabase>
-#endif
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 #include "rates/rate_lookup.h"
 #include "toolkit/application.h"
@@ -27,22 +26,11 @@ void MetalGroup::setResultText(const std::string& text) {
     resultField->setText(QString::fromStdString(text));
 }
 
-TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::TForm1>()) {
-    // Verdana is rarely installed off Windows. DejaVu Sans, of the free fonts
-    // with Cyrillic, comes closest to its label sizes (title 501 px wide for
-    // 484, "Dk, А/кв.дм" 78 × 16 for 79 × 16); fontconfig alone might pick another.
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-#ifdef Q_OS_WIN
-    // Wine has no Verdana and, with its own fonts, Qt draws no text in the
-    // selectors and result fields: the program carries DejaVu Sans itself.
-    static const int bundledFont =
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-    (void)bundledFont;
-#endif
+TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui::Form1>()) {
     ui->setupUi(this);
 
     // One row per Metal, in Metal order: a metal's controls in the layout.
-    groups_ = {{
+    const MetalGroup layoutGroups[] = {
         {ui->GroupBox1, ui->ComboBox1, ui->ComboBox2, ui->PBEdit1},    // Zinc
         {ui->GroupBox2, ui->ComboBox3, ui->ComboBox4, ui->PBEdit2},    // Cadmium
         {ui->GroupBox3, ui->ComboBox5, ui->ComboBox6, ui->PBEdit3},    // Copper
@@ -51,7 +39,14 @@ TForm1::TForm1(QWidget* parent) : toolkit::Form(parent), ui(std::make_unique<Ui:
         {ui->GroupBox6, ui->ComboBox11, ui->ComboBox12, ui->PBEdit6},  // Tin
         {ui->GroupBox7, ui->ComboBox13, ui->ComboBox14, ui->PBEdit7},  // Chromium
         {ui->GroupBox8, ui->ComboBox15, ui->ComboBox16, ui->PBEdit8},  // Silver
-    }};
+    };
+    // std::array would take a missing row as one of null pointers, found only
+    // when that metal's selector is clicked.
+    static_assert(std::extent_v<decltype(layoutGroups)> == metalCount,
+                  "a metal of allMetals (rates/rate_table.h) has no group in the window: give it "
+                  "a group box, two selectors and a result field in ui/TForm1.ui, two click "
+                  "handlers in TForm1 and a row here");
+    std::copy(std::begin(layoutGroups), std::end(layoutGroups), groups_.begin());
     for (std::size_t m = 0; m < groups_.size(); ++m) {
         const MetalGroup& g = groups_[m];
         for (toolkit::ComboBox* selector : {g.densitySelector, g.efficiencySelector}) {

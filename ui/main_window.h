@@ -28,7 +28,7 @@ class StatusBar;
 }  // namespace toolkit
 
 namespace Ui {
-class TForm1;  // uic's code for TForm1.ui: the controls as typed members
+class Form1;  // uic's code for TForm1.ui (its root, Form1): the controls as typed members
 }  // namespace Ui
 
 namespace coatwise {
@@ -91,11 +91,11 @@ private:
     // numbers it offers.
     void showNumbersWithCurrentSeparator();
 
-    std::unique_ptr<Ui::TForm1> ui;
-    std::array<MetalGroup, 8> groups_{};
+    std::unique_ptr<Ui::Form1> ui;
+    std::array<MetalGroup, metalCount> groups_{};  // in Metal order
     // Each selector with its items as the layout stores them; per result field, its start text.
     std::vector<std::pair<toolkit::ComboBox*, QStringList>> storedItems_;
-    std::array<QString, 8> storedResults_;
+    std::array<QString, metalCount> storedResults_;
     QChar shownSeparator_ = QLatin1Char(',');
 };
 

@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -46,6 +47,25 @@ TEST_F(LayoutTest, LabelsKeepTheirCornerAndFitTheirText) {
     EXPECT_EQ(form->Label2->pos(), QPoint(11, 24));
     EXPECT_FALSE(form->Label2->wordWrap());
     EXPECT_FALSE(form->Label2->autoFillBackground());
+}
+
+// QLabel::setText is not virtual: code that knows the label only as a QLabel
+// (Qt's own, Designer's) reaches QLabel's and not the Label's. The label still
+// fits before it is drawn again, or shown.
+TEST_F(LayoutTest, LabelsFitATextSetThroughQLabel) {
+    QLabel* shown = form->Label2;
+    const QSize before = shown->size();
+    shown->setText("Dk, a text set through QLabel");
+    QTRY_VERIFY_WITH_TIMEOUT(shown->width() > before.width(), 5000);
+    EXPECT_EQ(shown->size(), shown->sizeHint());
+    EXPECT_EQ(shown->pos(), QPoint(11, 24));
+
+    QLabel* hidden = form->Label1;
+    hidden->hide();
+    hidden->setText("A title set while the label was hidden, longer than before");
+    hidden->show();
+    EXPECT_EQ(hidden->size(), hidden->sizeHint());
+    EXPECT_EQ(hidden->pos(), QPoint(80, 4));
 }
 
 TEST_F(LayoutTest, GroupBoxChildrenStandAtTheirClientPositionPlusTheOffset) {

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <cstdlib>
 
+#include "app/window_fonts.h"
 #include "rates/number_text.h"
 #include "test_locale.h"
 #include "toolkit/application.h"
@@ -17,6 +18,7 @@ void WindowTest::SetUp() {
     COATWISE_SKIP_WITHOUT_LOCALE("ru_RU.UTF-8");
     setenv("LC_ALL", "ru_RU.UTF-8", 1);
     readNumberFormat();
+    setUpWindowFonts();
     window = toolkit::Application::instance()->createForm<TForm1>();
     window->show();
     window->activateWindow();

@@ -65,7 +65,10 @@ void Form::setVisible(bool visible) {
     // Placed while still hidden, so that the platform window first appears
     // where it stays. Moved from showEvent, Qt 6.8 (unlike 6.4) keeps the
     // widget's old position and puts the window back there as it maps it.
-    if (visible && !shownBefore_ && !isVisible() && position_ == QLatin1String("screenCenter")) {
+    // Only a form that is a window of its own: inside Designer's form editor
+    // the form is a child, where the layout's position stands as stored.
+    if (visible && isWindow() && !shownBefore_ && !isVisible() &&
+        position_ == QLatin1String("screenCenter")) {
         create();  // the platform's frame, where it knows it before mapping
         placeOnPrimaryScreen();
     }

@@ -12,20 +12,9 @@ string(REPLACE "${FROM}" "${TO}" text "${text}")
 file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/TLayoutForm.ui "${text}")
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${COATWISE_SOURCE}/tests/toolkit/broken_layout -B ${WORK}/build
-    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DQt6_DIR=${Qt6_DIR}
-    -DCOATWISE_SOURCE=${COATWISE_SOURCE} -DLAYOUT=${WORK}/TLayoutForm.ui
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "The layout's build could not be configured:\n${output}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(status EQUAL 0)
-  message(FATAL_ERROR "The broken layout was built")
-endif()
-if(NOT output MATCHES "${EXPECT}")
-  message(FATAL_ERROR "The build stopped without saying \"${EXPECT}\":\n${output}")
-endif()
+include(${COATWISE_SOURCE}/tests/support/expect_build_failure.cmake)
+expect_build_failure(
+  PROJECT ${COATWISE_SOURCE}/tests/toolkit/broken_layout BUILD ${WORK}/build
+  DEFINES -DLAYOUT=${WORK}/TLayoutForm.ui
+  WHAT "The layout" BUILT "The broken layout was built" EXPECT "${EXPECT}")
 file(REMOVE_RECURSE ${WORK})

@@ -19,21 +19,11 @@ endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/include/rates/rate_table.h "${text}")
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${COATWISE_SOURCE}/tests/ui/ninth_metal -B ${WORK}/build
-    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DQt6_DIR=${Qt6_DIR}
-    -DCOATWISE_SOURCE=${COATWISE_SOURCE} -DMETALS_HEADER_DIR=${WORK}/include
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "The window's build could not be configured:\n${output}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(status EQUAL 0)
-  message(FATAL_ERROR "The window was built for nine metals with the groups of eight")
-endif()
-set(expect "main_window\\.cpp:[0-9]+:[0-9]+: error: static assert[^\n]*a metal of allMetals [^\n]* has no group in the window")
-if(NOT output MATCHES "${expect}")
-  message(FATAL_ERROR "The build stopped without saying \"${expect}\":\n${output}")
-endif()
+include(${COATWISE_SOURCE}/tests/support/expect_build_failure.cmake)
+expect_build_failure(
+  PROJECT ${COATWISE_SOURCE}/tests/ui/ninth_metal BUILD ${WORK}/build
+  DEFINES -DMETALS_HEADER_DIR=${WORK}/include
+  WHAT "The window"
+  BUILT "The window was built for nine metals with the groups of eight"
+  EXPECT "main_window\\.cpp:[0-9]+:[0-9]+: error: static assert[^\n]*a metal of allMetals [^\n]* has no group in the window")
 file(REMOVE_RECURSE ${WORK})

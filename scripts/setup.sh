@@ -13,8 +13,18 @@ coatwise_run_packages=(
     qt6-base-dev libgl-dev libglx-dev libopengl-dev
     fonts-dejavu-core
 )
+# Qt's OpenGL module for CMake, which Qt Designer's CMake files ask for (the
+# Designer plugin and its round-trip test): Debian 13's qt6-base-dev holds it,
+# Debian 12 keeps it in libqt6opengl6-dev, which qt6-base-dev only recommends.
+# On Debian 13 that name is only another name for qt6-base-dev, so it is named
+# on Debian 12 alone.
+coatwise_qt_opengl_packages=()
+if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+    coatwise_qt_opengl_packages=(libqt6opengl6-dev)
+fi
 # What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.
 coatwise_test_packages=(
+    "${coatwise_qt_opengl_packages[@]}"
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libclang-rt-dev is the run-time of the release's default clang (14 on
     # Debian 12, 19 on Debian 13), the one clang itself is.

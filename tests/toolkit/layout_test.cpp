@@ -140,7 +140,9 @@ TEST_F(LayoutTest, NoDesignerPluginIsLoaded) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no /proc/self/maps here";
     const QByteArray mapped = maps.readAll();
-    EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin is mapped";
+    // Qt's plugin folder and this build's alike; a checkout's own path may
+    // hold a folder called designer.
+    EXPECT_FALSE(mapped.contains("/plugins/designer/")) << "a Designer plugin is mapped";
     EXPECT_FALSE(mapped.contains("libQt6Quick")) << "Qt Quick came in with a plugin";
 }
 

@@ -50,28 +50,29 @@ if $instructions; then
     }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    # Each program through a wrapper that runs it under callgrind, one output
-    # file per process.
+    # Each program through a wrapper that runs it under callgrind: one folder
+    # per run, one output file per process in it (Qt may fork a helper).
     for name in coatwise tree; do
         case $name in
         coatwise) target=$build/coatwise ;;
         tree) target=$build/bench/reference_widget_tree ;;
         esac
-        printf '#!/bin/sh\nexec valgrind --tool=callgrind --callgrind-out-file=%s/%s.%%p %s "$@" 2>/dev/null\n' \
+        printf '#!/bin/sh\nrun=$(mktemp -d %s/%s.XXXXXX)\nexec valgrind --tool=callgrind --callgrind-out-file="$run/%%p" %s "$@" 2>/dev/null\n' \
             "$work" "$name" "$target" >"$work/run-$name"
         chmod +x "$work/run-$name"
     done
     # The bench wants ten runs; the bare window stands in for itself.
     "$build/bench/startup_bench" --runs 10 --warmup 0 --bare "$build/bench/reference_bare_window" \
         --tree "$work/run-tree" "coatwise=$work/run-coatwise" >/dev/null
+    # A run's count is that of all its processes.
     median_of() {
-        local files=("$work/$1".*)
-        for f in "${files[@]}"; do sed -n 's/^totals: *//p' "$f"; done | sort -n |
-            awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+        local run
+        for run in "$work/$1".*/; do cat "$run"* | sed -n 's/^totals: *//p' | awk '{ n += $1 } END { printf "%.0f\n", n }'; done | sort -n |
+            awk '{ v[NR] = $1 } END { printf "%.0f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
     }
     program=$(median_of coatwise)
     tree=$(median_of tree)
-    echo "instructions from start to exit, median of $(ls "$work"/coatwise.* | wc -l) runs:"
+    echo "instructions from start to exit, median of $(ls -d "$work"/coatwise.*/ | wc -l) runs:"
     echo "    coatwise   $program"
     echo "    same tree  $tree"
     awk -v p="$program" -v t="$tree" 'BEGIN { printf "    ratio      %.3f\n", p / t }'

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "window_user.h"
 #include "wine_prefix.h"
@@ -212,6 +214,50 @@ TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
     // OK has the focus; Tab moves it to Cancel, Space presses that.
     x->key(keysym::Tab);
     x->key(' ');
+    EXPECT_EQ(exitCode(program), 0);
+}
+
+// A click on a selector's drop-down button opens its list, a pop-up window of
+// its own below the selector; a row clicked in it becomes the selector's text
+// and closes it. Picking runs no lookup: the result stays as the click on the
+// button left it. The screen with the list open is kept beside the window's.
+TEST_P(WineProgram, AClickOnTheDropDownButtonOpensTheList) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    click(window, at::zincDensityButton);
+    // The pop-up hint is a pop-up window too, one line high; the list is eight rows.
+    std::optional<WindowInfo> list;
+    const auto deadline = Clock::now() + generous;
+    while (!list && Clock::now() < deadline) {
+        for (const WindowInfo& w : x->top_level_windows())
+            if (w.override_redirect && w.geometry.height > 100 &&
+                w.geometry.y >= window.geometry.y + at::firstRow)
+                list = w;
+        if (!list) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(list) << "no list opened below the zinc density selector";
+    if (const auto image = x->wait_for_image(
+            x->root(), [](const Image& i) { return i.distinct_colours() > 20; }, generous))
+        image->write_png(
+            (outputDir / (std::string("list-open-") + GetParam().name + ".png")).string());
+    // Escape closes it and raises nothing.
+    x->key(keysym::Escape);
+    ASSERT_TRUE(x->wait_for_window_gone(list->id, generous)) << "Escape left the list open";
+    const std::string resultAfterClick = textOf(window, at::zincResult);
+    click(window, at::zincDensityButton);
+    x->sync();
+    std::this_thread::sleep_for(500ms);
+    std::optional<WindowInfo> reopened;
+    for (const WindowInfo& w : x->top_level_windows())
+        if (w.override_redirect && w.geometry.height > 100) reopened = w;
+    ASSERT_TRUE(reopened) << "the list did not open a second time";
+    // Eight of its ten rows show (the layout's drop-down count); the fourth is "4".
+    x->click(reopened->id, reopened->geometry.width / 4, reopened->geometry.height * 7 / 16);
+    ASSERT_TRUE(x->wait_for_window_gone(reopened->id, generous)) << "the list stayed open";
+    EXPECT_EQ(textOf(window, at::zincResult), resultAfterClick);
+    // Reading the selector clicks it, so it comes last.
+    EXPECT_EQ(textOf(window, at::zincDensity), "4");
+    x->request_close(window.id);
     EXPECT_EQ(exitCode(program), 0);
 }
 

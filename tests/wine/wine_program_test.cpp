@@ -264,6 +264,50 @@ TEST_P(WineProgram, AClickOnTheDropDownButtonOpensTheList) {
 INSTANTIATE_TEST_SUITE_P(Locales, WineProgram, ::testing::ValuesIn(numberLocales),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Qt 6.8 takes its Windows 11 style by itself on Windows 11; the program
+// keeps the Windows Vista style there, as on Windows 10. Told by Qt's own
+// -style option to take the Windows 11 style, as Qt's default would be, it
+// draws the same window to the pixel; and where Wine offers Windows 11 as a
+// version (Wine 9 and later), so it does with the prefix playing Windows 11.
+TEST_F(WineZip, KeepsItsLookOnWindows11) {
+    WinePrefix own(*session, outputDir / "prefix-windows11");
+    ASSERT_EQ(own.run("unzip", {"-q", zipPath, "-d", own.hostPath("C:\\").string()}, "C", 60s).code,
+              0);
+    auto window = [&](const std::vector<std::string>& args, const std::string& name) {
+        Process program = own.start(exePath, args, "ru_RU.UTF-8");
+        const WindowInfo info = mainWindow(program);
+        auto image = x->wait_for_image(
+            info.id, [](const Image& i) { return i.distinct_colours() > 20; }, generous);
+        x->request_close(info.id);
+        EXPECT_EQ(exitCode(program), 0);
+        if (!image) {
+            ADD_FAILURE() << name << ": the window never painted";
+            return Image{};
+        }
+        image->write_png((outputDir / ("windows11-" + name + ".png")).string());
+        return *image;
+    };
+    own.setWindowsVersion("win10");
+    const Image windows10 = window({}, "windows10");
+    EXPECT_EQ(window({"-style", "windows11"}, "qt-windows11-style").pixels, windows10.pixels)
+        << "the Windows 11 style asked for through Qt changed the window";
+
+    own.setWindowsVersion("win11");
+    const auto build =
+        own.run("wine",
+                {"reg", "query", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "/v",
+                 "CurrentBuildNumber"},
+                "C", generous);
+    const auto number = build.out.find_first_of("0123456789", build.out.find("REG_SZ"));
+    if (number == std::string::npos || std::stoi(build.out.substr(number)) < 22000) {
+        std::printf("[ wine     ] this Wine offers no Windows 11 (build %s)\n",
+                    number == std::string::npos ? "?" : build.out.substr(number, 5).c_str());
+        return;
+    }
+    EXPECT_EQ(window({}, "windows11").pixels, windows10.pixels)
+        << "the window under Windows 11 is not the one under Windows 10";
+}
+
 // The user changes the decimal separator in the Windows settings while the
 // program runs: the list items and the start results follow it at once, a
 // text the user typed and a rate the lookup wrote stay as they are, and the

@@ -292,16 +292,18 @@ TEST_F(WineZip, KeepsItsLookOnWindows11) {
     EXPECT_EQ(window({"-style", "windows11"}, "qt-windows11-style").pixels, windows10.pixels)
         << "the Windows 11 style asked for through Qt changed the window";
 
-    own.setWindowsVersion("win11");
+    // Wine 8's winecfg knows no "win11" and says so; a later one may take it
+    // and still report an older build.
+    const bool taken = own.run("wine", {"winecfg", "/v", "win11"}, "C", generous).code == 0;
+    own.run("wineserver", {"-w"}, "C", generous);
     const auto build =
         own.run("wine",
                 {"reg", "query", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "/v",
                  "CurrentBuildNumber"},
                 "C", generous);
     const auto number = build.out.find_first_of("0123456789", build.out.find("REG_SZ"));
-    if (number == std::string::npos || std::stoi(build.out.substr(number)) < 22000) {
-        std::printf("[ wine     ] this Wine offers no Windows 11 (build %s)\n",
-                    number == std::string::npos ? "?" : build.out.substr(number, 5).c_str());
+    if (!taken || number == std::string::npos || std::stoi(build.out.substr(number)) < 22000) {
+        std::printf("[ wine     ] this Wine offers no Windows 11\n");
         return;
     }
     EXPECT_EQ(window({}, "windows11").pixels, windows10.pixels)

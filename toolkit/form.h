@@ -23,9 +23,7 @@ namespace toolkit {
 
 class Form : public QWidget, public HintHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(QString position READ position WRITE setPosition)
     Q_PROPERTY(bool maximizable READ maximizable WRITE setMaximizable)
     Q_PROPERTY(QString icon READ icon WRITE setIcon)

@@ -24,9 +24,7 @@ namespace toolkit {
 
 class StatusBar : public QStatusBar, public HintHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(bool SimplePanel READ SimplePanel WRITE setSimplePanel)
     Q_PROPERTY(QString SimpleText READ SimpleText WRITE setSimpleText)
     Q_PROPERTY(QString panelWidths READ panelWidths WRITE setPanelWidths)

@@ -50,6 +50,8 @@ public:
     QList<Panel> panels() const { return panels_; }
 
     QString panelWidths() const;
+    // Throws std::invalid_argument for a width that is not a whole number of
+    // pixels from 0 up; the panels stay as they were.
     void setPanelWidths(const QString& widths);
     QStringList panelTexts() const;
     void setPanelTexts(const QStringList& texts);

@@ -39,7 +39,7 @@ void Form::layoutBuilt() {
     // the ones that the layout gives no text, in the fonts they ended with.
     const auto labels = findChildren<Label*>();
     for (Label* label : labels) label->fitToText();
-    emit created();
+    ExceptionRelay::raise(this, &Form::created);
 }
 
 void Form::setMaximizable(bool on) {
@@ -79,7 +79,7 @@ void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // restored from minimised: not a new show
     shownBefore_ = true;
-    ExceptionRelay::guarded([this] { emit shown(); });
+    ExceptionRelay::raise(this, &Form::shown);
 }
 
 // A main window opens on the main monitor, wherever the layout was designed to
@@ -100,7 +100,7 @@ void Form::placeOnPrimaryScreen() {
 
 void Form::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    if (event->isAccepted()) ExceptionRelay::raise(this, &Form::closed);
 }
 
 void Form::missingComponent(const QString& name) const {

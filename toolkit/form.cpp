@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "toolkit/exception_relay.h"
@@ -101,11 +100,6 @@ void Form::placeOnPrimaryScreen() {
 void Form::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted()) ExceptionRelay::raise(this, &Form::closed);
-}
-
-void Form::missingComponent(const QString& name) const {
-    throw std::logic_error(
-        QStringLiteral("%1 has no component %2").arg(className(), name).toStdString());
 }
 
 }  // namespace toolkit

@@ -42,12 +42,6 @@ public:
     // Throws std::runtime_error when the file cannot be read as an image.
     void setIcon(const QString& path);
 
-    // The component of the layout called `name`, for tests and tools that know
-    // the layout only by its names; throws std::logic_error if missing. The
-    // form's own code uses its Ui:: object's typed members.
-    template <class W>
-    W* component(const QString& name) const;
-
     void setVisible(bool visible) override;
 
 signals:
@@ -64,7 +58,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    [[noreturn]] void missingComponent(const QString& name) const;
     void placeOnPrimaryScreen();
 
     QString position_ = QStringLiteral("designed");
@@ -72,12 +65,5 @@ private:
     QString icon_;
     bool shownBefore_ = false;
 };
-
-template <class W>
-W* Form::component(const QString& name) const {
-    W* found = findChild<W*>(name);
-    if (!found) missingComponent(name);
-    return found;
-}
 
 }  // namespace toolkit

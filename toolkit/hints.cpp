@@ -172,14 +172,6 @@ void Hints::followPointerForPopup(QWidget* control) {
     showTimer_.start();
 }
 
-void Hints::expireShowTimer() {
-    if (showTimer_.isActive()) showPopup();
-}
-
-void Hints::expireHideTimer() {
-    if (hideTimer_.isActive()) timeOut();
-}
-
 void Hints::timeOut() {
     hidePopup();
     timedOutOn_ = popupControl_;

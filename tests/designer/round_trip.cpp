@@ -67,19 +67,26 @@ const OwnProperties ownProperties[] = {
       "panelTexts"}},
 };
 
+// The control of the layout called `name`, its root included.
+QWidget* controlNamed(QWidget* root, const char* name) {
+    return root->objectName() == QLatin1String(name)
+               ? root
+               : root->findChild<QWidget*>(QLatin1String(name));
+}
+
+// Designer's extension of `control` (a pointer type), or none.
+template <class Extension>
+Extension extensionOf(QDesignerFormEditorInterface* core, QWidget* control) {
+    return control ? qt_extension<Extension>(core->extensionManager(), control) : nullptr;
+}
+
 // Empty when every control offers its own properties; else what is missing.
 QString missingProperties(QDesignerFormEditorInterface* core, QWidget* root) {
     QString missing;
     for (const OwnProperties& own : ownProperties) {
-        QWidget* control = root->objectName() == QLatin1String(own.control)
-                               ? root
-                               : root->findChild<QWidget*>(QLatin1String(own.control));
-        auto* sheet = control ? qt_extension<QDesignerPropertySheetExtension*>(
-                                    core->extensionManager(), control)
-                              : nullptr;
-        auto* dynamic = control ? qt_extension<QDesignerDynamicPropertySheetExtension*>(
-                                      core->extensionManager(), control)
-                                : nullptr;
+        QWidget* control = controlNamed(root, own.control);
+        auto* sheet = extensionOf<QDesignerPropertySheetExtension*>(core, control);
+        auto* dynamic = extensionOf<QDesignerDynamicPropertySheetExtension*>(core, control);
         for (const char* property : own.properties) {
             const int index = sheet ? sheet->indexOf(QLatin1String(property)) : -1;
             if (index < 0 || !sheet->isVisible(index) ||
@@ -153,13 +160,8 @@ QString refusalsNotHandled(QDesignerFormEditorInterface* core, QDesignerFormWind
                            KeptMessages& kept) {
     QString wrong;
     for (const RefusedValue& refused : refusedValues) {
-        QWidget* root = form->mainContainer();
-        QWidget* control = root->objectName() == QLatin1String(refused.control)
-                               ? root
-                               : root->findChild<QWidget*>(QLatin1String(refused.control));
-        auto* sheet = control ? qt_extension<QDesignerPropertySheetExtension*>(
-                                    core->extensionManager(), control)
-                              : nullptr;
+        QWidget* control = controlNamed(form->mainContainer(), refused.control);
+        auto* sheet = extensionOf<QDesignerPropertySheetExtension*>(core, control);
         const int index = sheet ? sheet->indexOf(QLatin1String(refused.property)) : -1;
         if (index < 0) {
             wrong += QStringLiteral(" %1.%2 not found;").arg(refused.control, refused.property);

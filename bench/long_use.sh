@@ -73,8 +73,14 @@ for way in "${ways[@]}"; do
     echo "== AT-SPI $way (Qt $qt)"
     rc=0
     if [ "$way" = off ]; then
-        # A session bus of the desktop's, if any, is not the program's here.
-        env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS "${bench[@]}" | tee "$log/$way" || rc=$?
+        # A private session bus with no screen reader on it, as on a desktop
+        # where none runs; without one, libdbus would start a bus of its own
+        # for the program (dbus-launch) that outlives it.
+        if command -v dbus-run-session >/dev/null; then
+            dbus-run-session -- "${bench[@]}" 2> >(grep -v '^dbus-daemon\[' >&2) | tee "$log/$way" || rc=$?
+        else
+            env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS "${bench[@]}" | tee "$log/$way" || rc=$?
+        fi
     else
         needs=$(atspi_missing)
         if [ -n "$needs" ]; then

@@ -439,11 +439,15 @@ private:
     std::size_t last_ = 0;
 };
 
-long residentKib(pid_t pid) {
+// A field of /proc/PID/status in KiB: VmRSS, the figure, and RssAnon, the
+// part of it that is the program's own memory rather than mapped files
+// (libraries, fonts) and shared memory.
+long statusKib(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     return -1;
 }
 
@@ -512,8 +516,9 @@ int main(int argc, char* argv[]) {
             for (; done <= actions; ++done) {
                 if (done % every == 0) {
                     use.settle();
-                    readings.emplace_back(done, residentKib(pid));
-                    std::printf("%6d actions  %7ld KiB\n", done, readings.back().second);
+                    readings.emplace_back(done, statusKib(pid, "VmRSS"));
+                    std::printf("%6d actions  %7ld KiB  (anonymous %ld KiB)\n", done,
+                                readings.back().second, statusKib(pid, "RssAnon"));
                     std::fflush(stdout);
                 }
                 if (done < actions) use.act();

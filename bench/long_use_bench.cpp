@@ -352,42 +352,21 @@ private:
     void pressKeys() {
         for (int n = 1 + pick(3); n > 0; --n) {
             beforeKeys();
-            const int which = pick(11);
-            switch (which) {
-                case 0:
-                    x_.key(keysym::Tab);
-                    break;
-                case 1:
-                    x_.key(keysym::Up);
-                    break;
-                case 2:
-                    x_.key(keysym::Down);
-                    break;
-                case 3:
-                    x_.key(kLeft);
-                    break;
-                case 4:
-                    x_.key(kRight);
-                    break;
-                case 5:
-                    x_.key(keysym::Escape);
-                    break;
-                case 6:
-                    x_.key(keysym::Down, {keysym::Alt_L});
-                    break;
-                case 7:
-                    x_.key(kF4);
-                    break;
-                case 8:
-                    x_.key(keysym::Return);
-                    break;
-                case 9:
-                    x_.key('c', {keysym::Control_L});
-                    break;
-                case 10:
-                    x_.key('v', {keysym::Control_L});
-                    break;
-            }
+            // Tab, arrows, Escape, Alt+Down, F4, Return, copy and paste.
+            static const std::pair<std::uint32_t, std::vector<std::uint32_t>> keys[] = {
+                {keysym::Tab, {}},
+                {keysym::Up, {}},
+                {keysym::Down, {}},
+                {kLeft, {}},
+                {kRight, {}},
+                {keysym::Escape, {}},
+                {keysym::Down, {keysym::Alt_L}},
+                {kF4, {}},
+                {keysym::Return, {}},
+                {'c', {keysym::Control_L}},
+                {'v', {keysym::Control_L}}};
+            const auto& [sym, modifiers] = keys[pick(int(std::size(keys)))];
+            x_.key(sym, modifiers);
         }
         // A list a key opened is closed again, or a row is picked.
         if (pick(2)) {

@@ -6,10 +6,12 @@
 // resizes; every error report answered with OK). Every so often each selector
 // is put back at its first item and VmRSS is read from /proc/PID/status.
 //
-// It gives the growth in KiB per 1,000 actions from --from on (a least-squares
-// line through the readings), a figure to quote, not a test: bench/long_use.sh
-// runs it with and without an accessibility client.
-//   long_use_bench --program PATH [--actions N] [--every N] [--from N] [--seed N]
+// It gives the growth in KiB per 1,000 actions from --from on: between two
+// readings each taken after --rest seconds at rest (see settled() below), and
+// a least-squares line through the busy readings. A figure to quote, not a
+// test: bench/long_use.sh runs it with and without an accessibility client.
+//   long_use_bench --program PATH [--actions N] [--every N] [--from N]
+//                  [--rest SECONDS] [--seed N]
 // Pasted texts go through xclip, which serves the clipboard for us.
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -447,7 +449,10 @@ double growthPerThousand(const std::vector<std::pair<int, long>>& readings, int 
 
 [[noreturn]] void usage(const char* self) {
     std::fprintf(
-        stderr, "usage: %s --program PATH [--actions N] [--every N] [--from N] [--seed N]\n", self);
+        stderr,
+        "usage: %s --program PATH [--actions N] [--every N] [--from N] [--rest SECONDS] "
+        "[--seed N]\n(--actions and --from multiples of --every, --from below --actions)\n",
+        self);
     std::exit(2);
 }
 
@@ -455,7 +460,7 @@ double growthPerThousand(const std::vector<std::pair<int, long>>& readings, int 
 
 int main(int argc, char* argv[]) {
     std::string program;
-    int actions = 12000, every = 500, from = 5000;
+    int actions = 12000, every = 500, from = 5000, rest = 45;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -469,12 +474,15 @@ int main(int argc, char* argv[]) {
             every = std::stoi(value);
         else if (arg == "--from")
             from = std::stoi(value);
+        else if (arg == "--rest")
+            rest = std::stoi(value);
         else if (arg == "--seed")
             seed = unsigned(std::stoul(value));
         else
             usage(argv[0]);
     }
-    if (program.empty() || every <= 0) usage(argv[0]);
+    if (program.empty() || every <= 0 || from >= actions || from % every || actions % every)
+        usage(argv[0]);
     if (!XSession::find_xvfb()) {
         std::fprintf(stderr, "needs Xvfb (Debian package xvfb)\n");
         return 77;
@@ -489,6 +497,18 @@ int main(int argc, char* argv[]) {
         if (pid <= 0) throw std::runtime_error("the window does not say its process");
         LongUse use(x, process, window->id, pid, seed);
         std::vector<std::pair<int, long>> readings;
+        long settledAtFrom = 0, settledAtEnd = 0;
+        // Idle, Qt's pixmap cache drops after a while what only it holds
+        // (QPixmapCache, up to 10 MB of style and icon pixmaps, trims itself
+        // when nothing new came in for half a minute), so what is left is
+        // what the program keeps. Busy readings rise and fall with it.
+        const auto settled = [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(rest));
+            const long kib = statusKib(pid, "VmRSS");
+            std::printf("        after %d s at rest  %7ld KiB  (anonymous %ld KiB)\n", rest, kib,
+                        statusKib(pid, "RssAnon"));
+            return kib;
+        };
         const auto started = std::chrono::steady_clock::now();
         int done = 0;
         try {
@@ -499,6 +519,8 @@ int main(int argc, char* argv[]) {
                     std::printf("%6d actions  %7ld KiB  (anonymous %ld KiB)\n", done,
                                 readings.back().second, statusKib(pid, "RssAnon"));
                     std::fflush(stdout);
+                    if (done == from) settledAtFrom = settled();
+                    if (done == actions) settledAtEnd = settled();
                 }
                 if (done < actions) use.act();
             }
@@ -516,8 +538,10 @@ int main(int argc, char* argv[]) {
         const auto status = process.wait(30s);
         std::printf("%d actions in %.0f s, %d error reports answered, exit %d\n", actions, seconds,
                     use.reportsAnswered(), status ? status->result() : -1);
-        std::printf("growth from action %d on: %.1f KiB per 1,000 actions\n", from,
+        std::printf("busy readings from action %d on: %.1f KiB per 1,000 actions\n", from,
                     growthPerThousand(readings, from));
+        std::printf("growth from action %d on: %.1f KiB per 1,000 actions\n", from,
+                    double(settledAtEnd - settledAtFrom) * 1000.0 / (actions - from));
         return status && status->result() == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "long_use_bench: %s\n", e.what());

@@ -36,7 +36,9 @@ const std::string& programUnderTest() {
 // (Qt's and system libraries', each with its reason).
 Environment underTest(Environment env) {
 #ifdef COATWISE_LEAK_SUPPRESSIONS
-    env.emplace_back("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1");
+    // The slow unwinder: the fast one stops at the first frame of a library
+    // built without frame pointers, and the suppressions name functions.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0");
     env.emplace_back("LSAN_OPTIONS",
                      "suppressions=" COATWISE_LEAK_SUPPRESSIONS ":print_suppressions=0");
 #endif

@@ -4,8 +4,8 @@
 # reading the accessibility tree and once with a screen reader's part played
 # by bench/atspi_reader.py on a private session bus. Gives for each the growth
 # in KiB per 1,000 actions from the 5,000th action on, between two readings
-# taken after 45 s at rest (Qt's pixmap cache, up to 10 MB, trims itself then;
-# busy readings rise and fall with it): a figure to quote, not a test.
+# taken after 45 s at rest (busy readings also rise and fall with Qt's
+# pixmap cache, up to 10 MB, and its timer): a figure to quote, not a test.
 #   bench/long_use.sh [BUILD_DIR] [--atspi on|off|both] [long_use_bench options]
 # BUILD_DIR defaults to build/; the default run is 12,000 actions, read every
 # 500, both ways. What a way needs and lacks is said, and that way skipped.

@@ -498,10 +498,12 @@ int main(int argc, char* argv[]) {
         LongUse use(x, process, window->id, pid, seed);
         std::vector<std::pair<int, long>> readings;
         long settledAtFrom = 0, settledAtEnd = 0;
-        // Idle, Qt's pixmap cache drops after a while what only it holds
-        // (QPixmapCache, up to 10 MB of style and icon pixmaps, trims itself
-        // when nothing new came in for half a minute), so what is left is
-        // what the program keeps. Busy readings rise and fall with it.
+        // Busy readings catch the program amid an action's work, and rise and
+        // fall with Qt's pixmap cache (QPixmapCache: up to 10 MB of style and
+        // icon pixmaps, trimmed by a timer once nothing new came in for half
+        // a minute). A reading after a rest is taken with all of that done;
+        // what the cache's trim frees stays in the heap, so a full cache
+        // still counts.
         const auto settled = [&] {
             std::this_thread::sleep_for(std::chrono::seconds(rest));
             const long kib = statusKib(pid, "VmRSS");

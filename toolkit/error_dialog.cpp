@@ -4,12 +4,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
 
 #include "toolkit/error_text.h"
@@ -40,6 +42,22 @@ QString shownText(const QString& text) {
     return shown;
 }
 
+// The style's error icon, asked for once and kept on the style, so that it
+// goes with it. Qt 6.8 keeps the pixmap that a QIcon draws in the global
+// pixmap cache under a key of that QIcon's own, and the style makes a new
+// QIcon each time it is asked: a dialog made anew for every report would
+// leave one more pixmap there each time (about 12 KiB), never to be looked up
+// again, until the cache is full at 10 MB. One icon draws from one entry.
+QIcon errorIcon(QStyle* style) {
+    static constexpr char kKept[] = "coatwiseErrorIcon";
+    QVariant kept = style->property(kKept);
+    if (!kept.canConvert<QIcon>()) {
+        kept = QVariant::fromValue(style->standardIcon(QStyle::SP_MessageBoxCritical));
+        style->setProperty(kKept, kept);
+    }
+    return kept.value<QIcon>();
+}
+
 }  // namespace
 
 ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* parent)
@@ -49,8 +67,9 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* par
     setWindowModality(Qt::ApplicationModal);
 
     auto* icon = new QLabel(this);
+    icon->setObjectName("ErrorIcon");
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
+    icon->setPixmap(errorIcon(style()).pixmap(side, side));
     icon->setAlignment(Qt::AlignTop);
 
     const QString shown = shownText(text);

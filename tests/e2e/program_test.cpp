@@ -30,6 +30,21 @@ const std::string& programUnderTest() {
     return path;
 }
 
+// The environment of the program under test on top of `env`. In the
+// sanitizer build the program ends every test under LeakSanitizer: whatever
+// it leaves allocated at exit fails the test, but for what lsan.supp names
+// (Qt's and system libraries', each with its reason).
+Environment underTest(Environment env) {
+#ifdef COATWISE_LEAK_SUPPRESSIONS
+    // The slow unwinder: the fast one stops at the first frame of a library
+    // built without frame pointers, and the suppressions name functions.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0");
+    env.emplace_back("LSAN_OPTIONS",
+                     "suppressions=" COATWISE_LEAK_SUPPRESSIONS ":print_suppressions=0");
+#endif
+    return env;
+}
+
 const std::string errorTail =
     "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
@@ -48,7 +63,7 @@ protected:
 
     Process start(const std::string& path = programUnderTest(),
                   const std::vector<std::string>& args = {}) {
-        return x->start(path, args, {{"LC_ALL", "ru_RU.UTF-8"}});
+        return x->start(path, args, underTest({{"LC_ALL", "ru_RU.UTF-8"}}));
     }
 
     std::unique_ptr<XSession> session;
@@ -86,8 +101,9 @@ class ProgramOnASmallScreen : public Program, public ::testing::WithParamInterfa
 };
 
 TEST_P(ProgramOnASmallScreen, KeepsItsTopLeftCornerOnTheScreen) {
-    Process program = x->start(programUnderTest(), {},
-                               {{"LC_ALL", "ru_RU.UTF-8"}, {"QT_SCALE_FACTOR", GetParam().scale}});
+    Process program =
+        x->start(programUnderTest(), {},
+                 underTest({{"LC_ALL", "ru_RU.UTF-8"}, {"QT_SCALE_FACTOR", GetParam().scale}}));
     const WindowInfo window = mainWindow(program);
     EXPECT_EQ(window.geometry.x, 0);
     EXPECT_EQ(window.geometry.y, 0);
@@ -238,7 +254,7 @@ class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoDisplay, ExplainsAndEndsWith217) {
     std::vector<std::string> args = GetParam().env;
     args.push_back(programUnderTest());
-    Process program = Process::start("/usr/bin/env", args, {});
+    Process program = Process::start("/usr/bin/env", args, {underTest({})});
     const auto status = program.wait(generous);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->exited()) << "signal " << status->signal;

@@ -92,6 +92,21 @@ TEST(ErrorReport, CtrlCCopiesTheDialogText) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Bad.\r\n\r\nPress OK");
 }
 
+// A report a day for a week costs no more memory than the first: every
+// dialog draws its icon from the same cached pixmap, where Qt 6.8 would keep
+// one more copy for each new icon the style hands out.
+TEST(ErrorReport, EveryDialogShowsTheSameIconPixmap) {
+    const auto iconKey = [] {
+        toolkit::ErrorDialog dialog("Coatwise", "Bad.", nullptr);
+        const QLabel* icon = dialog.findChild<QLabel*>("ErrorIcon");
+        return icon ? icon->pixmap().cacheKey() : 0;
+    };
+    const qint64 first = iconKey();
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(iconKey(), first);
+    EXPECT_EQ(iconKey(), first);
+}
+
 struct LongTextCase {
     const char* name;
     QString message;

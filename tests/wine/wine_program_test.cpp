@@ -293,14 +293,16 @@ TEST_F(WineZip, KeepsItsLookOnWindows11) {
         << "the Windows 11 style asked for through Qt changed the window";
 
     // Wine 8's winecfg knows no "win11" and says so; a later one may take it
-    // and still report an older build.
-    const bool taken = own.run("wine", {"winecfg", "/v", "win11"}, "C", generous).code == 0;
-    own.run("wineserver", {"-w"}, "C", generous);
+    // and still report an older build. Both run in the program's locale: Wine
+    // writes the registry's number format afresh for a command's locale.
+    const bool taken =
+        own.run("wine", {"winecfg", "/v", "win11"}, "ru_RU.UTF-8", generous).code == 0;
+    own.run("wineserver", {"-w"}, "ru_RU.UTF-8", generous);
     const auto build =
         own.run("wine",
                 {"reg", "query", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "/v",
                  "CurrentBuildNumber"},
-                "C", generous);
+                "ru_RU.UTF-8", generous);
     const auto number = build.out.find_first_of("0123456789", build.out.find("REG_SZ"));
     if (!taken || number == std::string::npos || std::stoi(build.out.substr(number)) < 22000) {
         std::printf("[ wine     ] this Wine offers no Windows 11\n");

@@ -199,16 +199,14 @@ debian_mirror() {
     echo "$sources" | awk -v c="$codename" '$3 == c { print $2; found = 1; exit } END { if (!found) print "http://deb.debian.org/debian" }'
 }
 
-# The program alone, as scripts/run builds it: no tests, no benchmarks, so
-# that nothing only they use is asked for.
-coatwise_program_options=(-DBUILD_TESTING=OFF)
-
-# configure_and_build DIR [cmake options...]
+# configure_and_build PRESET: configures and builds one of the builds that
+# CMakePresets.json describes (program, tests, sanitize, fuzz), in its folder.
 configure_and_build() {
-    local dir=$1
-    shift
-    cmake -S "$COATWISE_ROOT" -B "$COATWISE_ROOT/$dir" "$@" >/dev/null
-    cmake --build "$COATWISE_ROOT/$dir" --parallel "$(nproc)"
+    (
+        cd "$COATWISE_ROOT" &&
+            cmake --preset "$1" >/dev/null &&
+            cmake --build --preset "$1" --parallel "$(nproc)"
+    )
 }
 
 # The .deb recipe, the one the README shows and the one scripts/release and

@@ -111,7 +111,8 @@ def add_short_names(wxs: bytes, short: dict[bytes, bytes]) -> bytes:
             depth += 1
             folder = path[depth][:-1]
             if long != b"." and folder in short:
-                line = line[: found.start()] + b' Name="' + short[folder] + b"|" + long + b'"' + line[found.end() :]
+                named = b' Name="' + short[folder] + b"|" + long + b'"'
+                line = line[: found.start()] + named + line[found.end() :]
         if b"</Directory>" in line:
             depth -= 1
         if b"<File " in line and b' Name="' not in line and SOURCE_PREFIX in line:

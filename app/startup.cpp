@@ -13,6 +13,7 @@
 #include "app/floating_point.h"
 #include "app/plugin_folder.h"
 #include "app/window_fonts.h"
+#include "app/windows_look.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/error_text.h"
@@ -92,6 +93,7 @@ int runProgram(int argc, char** argv) {
     setFloatingPointEnvironment();
     readNumberFormat();
     loadPluginsFromOwnFolderOnly();
+    chooseWindowsTextEngine();
 
     std::unique_ptr<toolkit::Application> application;
     try {
@@ -115,6 +117,7 @@ int runProgram(int argc, char** argv) {
         // installed desktop entry and its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.coatwise.Coatwise"));
         application->initialize(toolkit::iconFromFile(QStringLiteral(":/icons/coatwise.png")));
+        chooseWindowsStyle();
         setUpWindowFonts();
         application->createForm<TForm1>();
     } catch (const std::exception& error) {

@@ -23,6 +23,7 @@ struct Point {
 namespace at {
 inline constexpr int firstRow = 48 + 16 + 32 + 12;
 inline constexpr Point zincDensity{8 + 2 + 18 + 20, firstRow};
+inline constexpr Point zincDensityButton{8 + 2 + 18 + 60 - 9, firstRow};  // its drop-down button
 inline constexpr Point zincEfficiency{8 + 2 + 112 + 20, firstRow};
 inline constexpr Point zincResult{8 + 2 + 211 + 40, firstRow};
 inline constexpr Point cadmiumDensity{336 + 2 + 16 + 20, firstRow};

@@ -25,5 +25,7 @@ expect_build_failure(
   DEFINES -DMETALS_HEADER_DIR=${WORK}/include
   WHAT "The window"
   BUILT "The window was built for nine metals with the groups of eight"
-  EXPECT "main_window\\.cpp:[0-9]+:[0-9]+: error: static assert[^\n]*a metal of allMetals [^\n]* has no group in the window")
+  # GCC says "static assertion failed", Clang "static_assert failed" (14) or
+  # "static assertion failed" (19).
+  EXPECT "main_window\\.cpp:[0-9]+:[0-9]+: error: static[ _]assert[^\n]*a metal of allMetals [^\n]* has no group in the window")
 file(REMOVE_RECURSE ${WORK})

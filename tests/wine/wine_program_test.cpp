@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "window_user.h"
 #include "wine_prefix.h"
@@ -215,8 +217,98 @@ TEST_P(WineProgram, TextThatIsNotANumberIsReportedAndCancelEndsWithZero) {
     EXPECT_EQ(exitCode(program), 0);
 }
 
+// A click on a selector's drop-down button opens its list, a pop-up window of
+// its own below the selector; a row clicked in it becomes the selector's text
+// and closes it. Picking runs no lookup: the result stays as the click on the
+// button left it. The screen with the list open is kept beside the window's.
+TEST_P(WineProgram, AClickOnTheDropDownButtonOpensTheList) {
+    Process program = start();
+    const WindowInfo window = mainWindow(program);
+    click(window, at::zincDensityButton);
+    // The pop-up hint is a pop-up window too, one line high; the list is eight rows.
+    std::optional<WindowInfo> list;
+    const auto deadline = Clock::now() + generous;
+    while (!list && Clock::now() < deadline) {
+        for (const WindowInfo& w : x->top_level_windows())
+            if (w.override_redirect && w.geometry.height > 100 &&
+                w.geometry.y >= window.geometry.y + at::firstRow)
+                list = w;
+        if (!list) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(list) << "no list opened below the zinc density selector";
+    if (const auto image = x->wait_for_image(
+            x->root(), [](const Image& i) { return i.distinct_colours() > 20; }, generous))
+        image->write_png(
+            (outputDir / (std::string("list-open-") + GetParam().name + ".png")).string());
+    // Escape closes it and raises nothing.
+    x->key(keysym::Escape);
+    ASSERT_TRUE(x->wait_for_window_gone(list->id, generous)) << "Escape left the list open";
+    const std::string resultAfterClick = textOf(window, at::zincResult);
+    click(window, at::zincDensityButton);
+    x->sync();
+    std::this_thread::sleep_for(500ms);
+    std::optional<WindowInfo> reopened;
+    for (const WindowInfo& w : x->top_level_windows())
+        if (w.override_redirect && w.geometry.height > 100) reopened = w;
+    ASSERT_TRUE(reopened) << "the list did not open a second time";
+    // Eight of its ten rows show (the layout's drop-down count); the fourth is "4".
+    x->click(reopened->id, reopened->geometry.width / 4, reopened->geometry.height * 7 / 16);
+    ASSERT_TRUE(x->wait_for_window_gone(reopened->id, generous)) << "the list stayed open";
+    EXPECT_EQ(textOf(window, at::zincResult), resultAfterClick);
+    // Reading the selector clicks it, so it comes last.
+    EXPECT_EQ(textOf(window, at::zincDensity), "4");
+    x->request_close(window.id);
+    EXPECT_EQ(exitCode(program), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, WineProgram, ::testing::ValuesIn(numberLocales),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// Qt 6.8 takes its Windows 11 style by itself on Windows 11; the program
+// keeps the Windows Vista style there, as on Windows 10. Told by Qt's own
+// -style option to take the Windows 11 style, as Qt's default would be, it
+// draws the same window to the pixel; and where Wine offers Windows 11 as a
+// version (Wine 9 and later), so it does with the prefix playing Windows 11.
+TEST_F(WineZip, KeepsItsLookOnWindows11) {
+    WinePrefix own(*session, outputDir / "prefix-windows11");
+    ASSERT_EQ(own.run("unzip", {"-q", zipPath, "-d", own.hostPath("C:\\").string()}, "C", 60s).code,
+              0);
+    auto window = [&](const std::vector<std::string>& args, const std::string& name) {
+        Process program = own.start(exePath, args, "ru_RU.UTF-8");
+        const WindowInfo info = mainWindow(program);
+        auto image = x->wait_for_image(
+            info.id, [](const Image& i) { return i.distinct_colours() > 20; }, generous);
+        x->request_close(info.id);
+        EXPECT_EQ(exitCode(program), 0);
+        if (!image) {
+            ADD_FAILURE() << name << ": the window never painted";
+            return Image{};
+        }
+        image->write_png((outputDir / ("windows11-" + name + ".png")).string());
+        return *image;
+    };
+    own.setWindowsVersion("win10");
+    const Image windows10 = window({}, "windows10");
+    EXPECT_EQ(window({"-style", "windows11"}, "qt-windows11-style").pixels, windows10.pixels)
+        << "the Windows 11 style asked for through Qt changed the window";
+
+    // Wine 8's winecfg knows no "win11" and says so; a later one may take it
+    // and still report an older build.
+    const bool taken = own.run("wine", {"winecfg", "/v", "win11"}, "C", generous).code == 0;
+    own.run("wineserver", {"-w"}, "C", generous);
+    const auto build =
+        own.run("wine",
+                {"reg", "query", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion", "/v",
+                 "CurrentBuildNumber"},
+                "C", generous);
+    const auto number = build.out.find_first_of("0123456789", build.out.find("REG_SZ"));
+    if (!taken || number == std::string::npos || std::stoi(build.out.substr(number)) < 22000) {
+        std::printf("[ wine     ] this Wine offers no Windows 11\n");
+        return;
+    }
+    EXPECT_EQ(window({}, "windows11").pixels, windows10.pixels)
+        << "the window under Windows 11 is not the one under Windows 10";
+}
 
 // The user changes the decimal separator in the Windows settings while the
 // program runs: the list items and the start results follow it at once, a

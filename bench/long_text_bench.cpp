@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "gui_support.h"
 #include "app/window_fonts.h"
+#include "gui_support.h"
 #include "rates/number_text.h"
 #include "toolkit/application.h"
 #include "toolkit/combo_box.h"
@@ -49,7 +49,7 @@ int measure(int argc, char** argv, long bytes) {
     window->show();
     QApplication::processEvents();
 
-    auto* zinc = window->component<toolkit::ComboBox>(QStringLiteral("ComboBox1"));
+    auto* zinc = toolkit::test::component<toolkit::ComboBox>(*window, QStringLiteral("ComboBox1"));
     QApplication::clipboard()->setText(QString(static_cast<qsizetype>(bytes), u'7') + u'x');
     Sample s;
     QElapsedTimer clock;

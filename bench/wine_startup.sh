@@ -30,36 +30,33 @@ wineboot --init >/dev/null 2>&1; wineserver -w
 unzip -q "$zip" -d "$WINEPREFIX/drive_c"
 folder=$WINEPREFIX/drive_c/$(basename "$zip" .zip)
 cp "$bare" "$folder/reference_bare_window.exe"
-# Seconds from the start to the map of the window titled "  Coatwise".
+# Milliseconds from the start to the map of the window titled "  Coatwise";
+# then the program ends. Cold: Wine's own services end with it.
 once() {
-    local start pid seconds
+    local start pid
     start=$(date +%s%N)
     (cd "$folder" && exec wine "$1") >/dev/null 2>&1 &
     pid=$!
-    xdotool search --sync --onlyvisible --name '^  Coatwise$' >/dev/null
-    seconds=$(( ($(date +%s%N) - start) / 1000000 ))
+    # xdotool's own --sync looks only every half second.
+    local deadline=$((SECONDS + 60))
+    until xdotool search --onlyvisible --name '^  Coatwise$' >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "wine_startup: $1 showed no window" >&2; exit 1; }
+        sleep 0.005
+    done
+    echo $((($(date +%s%N) - start) / 1000000))
     kill "$pid" 2>/dev/null || true
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    echo "$seconds"
+    wait "$pid" 2>/dev/null || true
+    while xdotool search --onlyvisible --name '^  Coatwise$' >/dev/null 2>&1; do sleep 0.1; done
+    if [ "$2" = cold ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 for kind in cold warm; do
     for exe in reference_bare_window.exe coatwise.exe; do
         if [ "$kind" = warm ]; then wineserver -p; wine cmd /c exit >/dev/null 2>&1; fi
-        for _ in $(seq "$runs"); do
-            if [ "$kind" = cold ]; then once "$exe"; else
-                # Warm: the server and Wine's services stay; only the program ends.
-                start=$(date +%s%N)
-                (cd "$folder" && exec wine "$exe") >/dev/null 2>&1 &
-                pid=$!
-                xdotool search --sync --onlyvisible --name '^  Coatwise$' >/dev/null
-                echo $(( ($(date +%s%N) - start) / 1000000 ))
-                xdotool search --onlyvisible --name '^  Coatwise$' windowclose >/dev/null 2>&1 || true
-                wait "$pid" 2>/dev/null || true
-                while xdotool search --onlyvisible --name '^  Coatwise$' >/dev/null 2>&1; do sleep 0.1; done
-            fi
-        done | median | sed "s/^/$kind $exe /"
+        for _ in $(seq "$runs"); do once "$exe" "$kind"; done | median | sed "s/^/$kind $exe /"
         wineserver -k 2>/dev/null || true
         wineserver -w 2>/dev/null || true
     done
@@ -69,9 +66,8 @@ INNER
 
 echo "wine_startup: $(wine --version), $runs runs each, medians in ms from start to the shown window"
 measure "$zip" "$bare" "$runs" | tee "$work/medians"
-awk '{ ms[$1 " " $2] = $3 }
-     END { for (kind in a) ; 
-           split("cold warm", kinds, " ")
+LC_ALL=C awk '{ ms[$1 " " $2] = $3 }
+     END { split("cold warm", kinds, " ")
            for (i = 1; i <= 2; i++) {
                k = kinds[i]
                if (ms[k " reference_bare_window.exe"] > 0)

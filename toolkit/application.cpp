@@ -167,7 +167,8 @@ void Application::cancelMouseMode() {
 }
 
 bool Application::event(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) emit regionalSettingsChanged();
+    if (event->type() == QEvent::LocaleChange)
+        ExceptionRelay::raise(this, &Application::regionalSettingsChanged);
     return QApplication::event(event);
 }
 

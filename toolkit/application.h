@@ -3,9 +3,11 @@
 // The application object: title, forms, the message loop, and the capture and
 // report of every error that leaves an event handler.
 //
-// Every event goes through notify(): exceptions are caught there and passed to
-// HandleException, so Qt never sees one. Handlers that Qt's own code calls hand
-// theirs over through the ExceptionRelay (exception_relay.h).
+// Every event goes through notify(), the one place where errors are caught and
+// passed to HandleException. The toolkit raises every signal that a handler
+// listens to through the ExceptionRelay (exception_relay.h), which holds the
+// handler's error while Qt's code is on the stack; notify() throws it on once
+// Qt has returned, so Qt never sees one.
 //
 // Beside it, each in a file of its own: the command line (command_line.h), the
 // debug log it may ask for (debug_log.h), the Windows settings-change filter

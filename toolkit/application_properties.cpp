@@ -1,5 +1,6 @@
 #include "toolkit/application_properties.h"
 
+#include "toolkit/exception_relay.h"
 #include "toolkit/hints.h"
 
 namespace toolkit {
@@ -8,7 +9,9 @@ ApplicationProperties::ApplicationProperties(QWidget* parent) : QWidget(parent) 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(0, 0);
     QWidget::setVisible(false);
-    if (Hints* hints = Hints::current()) listenerId_ = hints->addListener([this] { emit hint(); });
+    if (Hints* hints = Hints::current())
+        listenerId_ = hints->addListener(
+            [this] { ExceptionRelay::raise(this, &ApplicationProperties::hint); });
 }
 
 ApplicationProperties::~ApplicationProperties() {

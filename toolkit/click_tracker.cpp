@@ -27,7 +27,7 @@ bool pointerOver(const ComboBox* combo, QPointF globalPos) {
 
 void ClickTracker::Due::raise() {
     auto* selector = qobject_cast<ComboBox*>(selector_.data());
-    if (selector && !ExceptionRelay::holding()) emit selector->click();
+    if (selector) ExceptionRelay::raise(selector, &ComboBox::click);
 }
 
 ClickTracker::Due ClickTracker::observe(QWindow* window, QEvent* event) {

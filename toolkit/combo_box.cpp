@@ -51,11 +51,10 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), HintHolder(this), Pixel
     lineEdit()->setMaxLength(kMaxTextLength);
     markAsPartOfControl(lineEdit());
 
-    // Handlers may throw; Qt's own frames must not see that.
     connect(this, &QComboBox::editTextChanged, this,
-            [this] { ExceptionRelay::guarded([this] { emit change(); }); });
+            [this] { ExceptionRelay::raise(this, &ComboBox::change); });
     connect(this, &QComboBox::activated, this,
-            [this] { ExceptionRelay::guarded([this] { emit select(); }); });
+            [this] { ExceptionRelay::raise(this, &ComboBox::select); });
 }
 
 void ComboBox::focusInEvent(QFocusEvent* event) {

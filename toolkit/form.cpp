@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "toolkit/exception_relay.h"
@@ -39,7 +38,7 @@ void Form::layoutBuilt() {
     // the ones that the layout gives no text, in the fonts they ended with.
     const auto labels = findChildren<Label*>();
     for (Label* label : labels) label->fitToText();
-    emit created();
+    ExceptionRelay::raise(this, &Form::created);
 }
 
 void Form::setMaximizable(bool on) {
@@ -79,7 +78,7 @@ void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // restored from minimised: not a new show
     shownBefore_ = true;
-    ExceptionRelay::guarded([this] { emit shown(); });
+    ExceptionRelay::raise(this, &Form::shown);
 }
 
 // A main window opens on the main monitor, wherever the layout was designed to
@@ -100,12 +99,7 @@ void Form::placeOnPrimaryScreen() {
 
 void Form::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
-}
-
-void Form::missingComponent(const QString& name) const {
-    throw std::logic_error(
-        QStringLiteral("%1 has no component %2").arg(className(), name).toStdString());
+    if (event->isAccepted()) ExceptionRelay::raise(this, &Form::closed);
 }
 
 }  // namespace toolkit

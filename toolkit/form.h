@@ -23,9 +23,7 @@ namespace toolkit {
 
 class Form : public QWidget, public HintHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(QString position READ position WRITE setPosition)
     Q_PROPERTY(bool maximizable READ maximizable WRITE setMaximizable)
     Q_PROPERTY(QString icon READ icon WRITE setIcon)
@@ -44,12 +42,6 @@ public:
     // Throws std::runtime_error when the file cannot be read as an image.
     void setIcon(const QString& path);
 
-    // The component of the layout called `name`, for tests and tools that know
-    // the layout only by its names; throws std::logic_error if missing. The
-    // form's own code uses its Ui:: object's typed members.
-    template <class W>
-    W* component(const QString& name) const;
-
     void setVisible(bool visible) override;
 
 signals:
@@ -66,7 +58,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    [[noreturn]] void missingComponent(const QString& name) const;
     void placeOnPrimaryScreen();
 
     QString position_ = QStringLiteral("designed");
@@ -74,12 +65,5 @@ private:
     QString icon_;
     bool shownBefore_ = false;
 };
-
-template <class W>
-W* Form::component(const QString& name) const {
-    W* found = findChild<W*>(name);
-    if (!found) missingComponent(name);
-    return found;
-}
 
 }  // namespace toolkit

@@ -4,10 +4,20 @@
 // declare them as Qt properties (HintHolder); any other widget may carry the same
 // names as dynamic properties, so the hint search treats all widgets alike.
 
+#include <QObject>
 #include <QString>
 
-class QObject;
 class QWidget;
+
+// The hint properties as Qt properties of a control that derives from
+// HintHolder. moc expands the macro, as it does Qt's own that stand for
+// Q_PROPERTY or Q_CLASSINFO lines (QML_ELEMENT among them): its preprocessor
+// reads this header through the include, and Q_PROPERTY stays a word of its
+// own while it runs.
+#define COATWISE_HINT_PROPERTIES                              \
+    Q_PROPERTY(QString hint READ hint WRITE setHint)          \
+    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint) \
+    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
 
 namespace toolkit {
 
@@ -27,8 +37,9 @@ bool hintsOn(const QWidget* widget);
 QString shortHint(const QString& hint);
 QString longHint(const QString& hint);
 
-// Holds the three hint properties for a toolkit control; the control declares
-// them with Q_PROPERTY so that stored layouts can set them.
+// Holds the three hint properties for a toolkit control, which declares them
+// with COATWISE_HINT_PROPERTIES in its class body, beside Q_OBJECT, so that
+// stored layouts and Designer set them.
 class HintHolder {
 public:
     QString hint() const { return hint_; }

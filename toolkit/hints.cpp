@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "toolkit/control_parts.h"
+#include "toolkit/exception_relay.h"
 #include "toolkit/hint_properties.h"
 
 namespace toolkit {
@@ -145,7 +146,8 @@ void Hints::setText(const QString& text) {
     text_ = text;
     // A listener may remove itself (or another) while being called.
     const auto listeners = listeners_;
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) it->listener();
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        ExceptionRelay::guarded(it->listener);
 }
 
 void Hints::followPointerForPopup(QWidget* control) {
@@ -168,14 +170,6 @@ void Hints::followPointerForPopup(QWidget* control) {
     }
     if (popupVisible() || timedOutOn_ == control) return;
     showTimer_.start();
-}
-
-void Hints::expireShowTimer() {
-    if (showTimer_.isActive()) showPopup();
-}
-
-void Hints::expireHideTimer() {
-    if (hideTimer_.isActive()) timeOut();
 }
 
 void Hints::timeOut() {

@@ -43,6 +43,10 @@ class QWindow;
 
 namespace toolkit {
 
+namespace test {
+class HintTimers;
+}  // namespace test
+
 class Hints : public QObject {
     Q_OBJECT
 public:
@@ -71,17 +75,14 @@ public:
     // swallows Qt's tool tips and status tips.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The pop-up's two waits. Tests fire them through expire*() instead of waiting.
-    const QTimer& showTimer() const { return showTimer_; }
-    const QTimer& hideTimer() const { return hideTimer_; }
-    void expireShowTimer();
-    void expireHideTimer();
-
     bool popupVisible() const;
     QString popupText() const;
     static int hidePauseFor(const QString& text);
 
 private:
+    // The tests fire the pop-up's two waits instead of waiting for them.
+    friend class test::HintTimers;
+
     void followMouseControl(QWidget* found);
     void setText(const QString& text);
     void followPointerForPopup(QWidget* control);

@@ -18,9 +18,7 @@ namespace toolkit {
 
 class Label : public QLabel, public HintHolder, public PixelFontHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
     Q_PROPERTY(QString text READ text WRITE setText)
 

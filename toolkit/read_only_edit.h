@@ -11,9 +11,7 @@ namespace toolkit {
 
 class ReadOnlyEdit : public QLineEdit, public HintHolder, public PixelFontHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 
 public:

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSizeGrip>
+#include <stdexcept>
 
 #include "toolkit/control_parts.h"
 
@@ -60,8 +61,20 @@ QString StatusBar::panelWidths() const {
 
 void StatusBar::setPanelWidths(const QString& widths) {
     const QStringList parts = widths.split(u',', Qt::SkipEmptyParts);
-    panels_.resize(parts.size());
-    for (qsizetype i = 0; i < parts.size(); ++i) panels_[i].width = parts[i].trimmed().toInt();
+    QList<int> pixels;
+    for (const QString& part : parts) {
+        bool isNumber = false;
+        const int width = part.trimmed().toInt(&isNumber);
+        // A panel as wide as Qt lets a widget be at the most.
+        if (!isNumber || width < 0 || width > QWIDGETSIZE_MAX)
+            throw std::invalid_argument(
+                QStringLiteral("panelWidths takes widths in pixels separated by commas, not \"%1\"")
+                    .arg(widths)
+                    .toStdString());
+        pixels << width;
+    }
+    panels_.resize(pixels.size());
+    for (qsizetype i = 0; i < pixels.size(); ++i) panels_[i].width = pixels[i];
     rebuildPanels();
 }
 

@@ -24,9 +24,7 @@ namespace toolkit {
 
 class StatusBar : public QStatusBar, public HintHolder {
     Q_OBJECT
-    Q_PROPERTY(QString hint READ hint WRITE setHint)
-    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
-    Q_PROPERTY(bool parentShowHint READ parentShowHint WRITE setParentShowHint)
+    COATWISE_HINT_PROPERTIES
     Q_PROPERTY(bool SimplePanel READ SimplePanel WRITE setSimplePanel)
     Q_PROPERTY(QString SimpleText READ SimpleText WRITE setSimpleText)
     Q_PROPERTY(QString panelWidths READ panelWidths WRITE setPanelWidths)
@@ -52,6 +50,8 @@ public:
     QList<Panel> panels() const { return panels_; }
 
     QString panelWidths() const;
+    // Throws std::invalid_argument for a width that is not a whole number of
+    // pixels from 0 up; the panels stay as they were.
     void setPanelWidths(const QString& widths);
     QStringList panelTexts() const;
     void setPanelTexts(const QStringList& texts);

@@ -2,24 +2,33 @@
 // toolkit's Designer plugin loaded, and saves it as Designer does: once as it
 // was opened, once after a change made through the form editor (a label
 // moved, a hint changed), as a user would make it. Before that it checks
-// that Designer offers each control's own properties as properties of it.
+// that Designer offers each control's own properties as properties of it,
+// and that a value a control refuses (an icon that cannot be read, panel
+// widths that are not numbers), set as the property editor sets it, leaves
+// Designer running, the property as it was and a message for the user.
 //   designer_round_trip <layout.ui> <saved.ui> <changed.ui>
-// Ends with 1 and a line on standard error when the plugin is not loaded or
-// the layout cannot be read or written.
+// Ends with 1 and a line on standard error when the plugin is not loaded, the
+// layout cannot be read or written, or Designer takes a refused value.
+#include <QtDesigner/private/abstractdialoggui_p.h>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPluginLoader>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerDynamicPropertySheetExtension>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormEditorPluginInterface>
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
-#include <QtDesigner/QDesignerDynamicPropertySheetExtension>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerPropertyEditorInterface>
 #include <QtDesigner/QDesignerPropertySheetExtension>
 #include <QtDesigner/QExtensionManager>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -58,19 +67,26 @@ const OwnProperties ownProperties[] = {
       "panelTexts"}},
 };
 
+// The control of the layout called `name`, its root included.
+QWidget* controlNamed(QWidget* root, const char* name) {
+    return root->objectName() == QLatin1String(name)
+               ? root
+               : root->findChild<QWidget*>(QLatin1String(name));
+}
+
+// Designer's extension of `control` (a pointer type), or none.
+template <class Extension>
+Extension extensionOf(QDesignerFormEditorInterface* core, QWidget* control) {
+    return control ? qt_extension<Extension>(core->extensionManager(), control) : nullptr;
+}
+
 // Empty when every control offers its own properties; else what is missing.
 QString missingProperties(QDesignerFormEditorInterface* core, QWidget* root) {
     QString missing;
     for (const OwnProperties& own : ownProperties) {
-        QWidget* control = root->objectName() == QLatin1String(own.control)
-                               ? root
-                               : root->findChild<QWidget*>(QLatin1String(own.control));
-        auto* sheet = control ? qt_extension<QDesignerPropertySheetExtension*>(
-                                    core->extensionManager(), control)
-                              : nullptr;
-        auto* dynamic = control ? qt_extension<QDesignerDynamicPropertySheetExtension*>(
-                                      core->extensionManager(), control)
-                                : nullptr;
+        QWidget* control = controlNamed(root, own.control);
+        auto* sheet = extensionOf<QDesignerPropertySheetExtension*>(core, control);
+        auto* dynamic = extensionOf<QDesignerDynamicPropertySheetExtension*>(core, control);
         for (const char* property : own.properties) {
             const int index = sheet ? sheet->indexOf(QLatin1String(property)) : -1;
             if (index < 0 || !sheet->isVisible(index) ||
@@ -80,6 +96,94 @@ QString missingProperties(QDesignerFormEditorInterface* core, QWidget* root) {
         }
     }
     return missing;
+}
+
+// Values the controls refuse, as a user might type them into the property editor.
+struct RefusedValue {
+    const char* control;
+    const char* property;
+    QVariant value;
+};
+const RefusedValue refusedValues[] = {
+    {"Form1", "icon", QStringLiteral("no-such-icon.png")},
+    {"StatusBar1", "panelWidths", QStringLiteral("50,wide")},
+    {"Label1", "fontPixelSize", 0},
+};
+
+// Designer's messages, kept instead of shown; it asks for no file here.
+class KeptMessages : public QDesignerDialogGuiInterface {
+public:
+    QMessageBox::StandardButton message(QWidget*, Message, QMessageBox::Icon, const QString&,
+                                        const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override {
+        messages << text;
+        return QMessageBox::Ok;
+    }
+    QMessageBox::StandardButton message(QWidget* parent, Message context, QMessageBox::Icon icon,
+                                        const QString& title, const QString& text,
+                                        const QString& informative,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton byDefault) override {
+        return message(parent, context, icon, title, text + u' ' + informative, buttons, byDefault);
+    }
+    QMessageBox::StandardButton message(QWidget* parent, Message context, QMessageBox::Icon icon,
+                                        const QString& title, const QString& text,
+                                        const QString& informative, const QString& detailed,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton byDefault) override {
+        return message(parent, context, icon, title, text + u' ' + informative + u' ' + detailed,
+                       buttons, byDefault);
+    }
+    QString getExistingDirectory(QWidget*, const QString&, const QString&,
+                                 QFileDialog::Options) override {
+        return {};
+    }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override {
+        return {};
+    }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, QString*,
+                                 QFileDialog::Options) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override {
+        return {};
+    }
+
+    QStringList messages;
+};
+
+// Empty when each refused value left its property as it was, with a message;
+// else what went wrong.
+QString refusalsNotHandled(QDesignerFormEditorInterface* core, QDesignerFormWindowInterface* form,
+                           KeptMessages& kept) {
+    QString wrong;
+    for (const RefusedValue& refused : refusedValues) {
+        QWidget* control = controlNamed(form->mainContainer(), refused.control);
+        auto* sheet = extensionOf<QDesignerPropertySheetExtension*>(core, control);
+        const int index = sheet ? sheet->indexOf(QLatin1String(refused.property)) : -1;
+        if (index < 0) {
+            wrong += QStringLiteral(" %1.%2 not found;").arg(refused.control, refused.property);
+            continue;
+        }
+        // The control's own value: the sheet's wraps texts in types of Designer's.
+        const QVariant before = control->property(refused.property);
+        const bool changedBefore = sheet->isChanged(index);
+        kept.messages.clear();
+        core->propertyEditor()->setObject(control);
+        form->cursor()->setWidgetProperty(control, QLatin1String(refused.property), refused.value);
+        QCoreApplication::sendPostedEvents();
+        if (control->property(refused.property) != before ||
+            sheet->isChanged(index) != changedBefore)
+            wrong +=
+                QStringLiteral(" %1.%2 took the value;").arg(refused.control, refused.property);
+        if (kept.messages.size() != 1 ||
+            !kept.messages.front().startsWith(QLatin1String(refused.property)))
+            wrong += QStringLiteral(" %1.%2 gave the messages [%3];")
+                         .arg(refused.control, refused.property, kept.messages.join(u'|'));
+    }
+    return wrong;
 }
 
 bool write(const QString& path, const QString& contents) {
@@ -123,6 +227,8 @@ int roundTrip(char** argv) {
     }
     QDesignerIntegration integration(core.get());
     core->setIntegration(&integration);
+    auto* kept = new KeptMessages;
+    core->setDialogGui(kept);  // the form editor's from now on
 
     bool pluginLoaded = false;
     for (QObject* plugin : core->pluginInstances()) {
@@ -149,6 +255,8 @@ int roundTrip(char** argv) {
         return fail("The layout's root is not a toolkit::Form in the form editor");
     if (const QString missing = missingProperties(core.get(), root); !missing.isEmpty())
         return fail("Designer's property editor lacks these properties of the controls:" + missing);
+    if (const QString wrong = refusalsNotHandled(core.get(), form.get(), *kept); !wrong.isEmpty())
+        return fail("Designer took or ignored a value that a control refuses:" + wrong);
     if (!write(QString::fromLocal8Bit(argv[2]), form->contents()))
         return fail("Cannot write the saved layout");
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
+
+#include "toolkit/form.h"
 
 class QWidget;
 
@@ -15,6 +18,20 @@ namespace toolkit {
 class ComboBox;
 class ErrorDialog;
 }  // namespace toolkit
+
+// The component of `form`'s layout called `name`, for tests that know the
+// layout only by its names (the form's own code uses its Ui:: object's typed
+// members); throws std::logic_error if there is none.
+namespace toolkit::test {
+template <class W = QWidget>
+W* component(const toolkit::Form& form, const QString& name) {
+    W* found = form.findChild<W*>(name);
+    if (!found)
+        throw std::logic_error(
+            QStringLiteral("%1 has no component %2").arg(form.className(), name).toStdString());
+    return found;
+}
+}  // namespace toolkit::test
 
 // Readable failure messages for Qt strings (found by argument-dependent lookup).
 void PrintTo(const QString& text, std::ostream* out);

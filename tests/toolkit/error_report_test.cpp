@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "support.h"
@@ -239,6 +240,84 @@ TEST_F(ErrorDialogTest, ErrorInAChangeHandlerNeverReachesQt) {
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(selects, 0);  // the rest of the event's handlers are skipped
     EXPECT_EQ(form->ComboBox2->currentText(), "75");
+}
+
+// Handlers that Qt's event path reaches other than through a control's own
+// signal report their errors alike: a hint listener, run as the pointer moves,
+// and the regional settings' handler, run as the application hears of a change
+// (posted, as the Windows settings-change filter posts it). After OK the window
+// goes on: hints follow the pointer again, a click runs its handler.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : type_(type) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+class ErrorOutsideAControl : public ErrorDialogTest {
+protected:
+    void expectReportedOnceThenTheWindowGoesOn(const std::function<void()>& trigger,
+                                               const QString& message) {
+        int reports = 0;
+        QString text;
+        whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+            ++reports;
+            text = dialog.text();
+            dialog.okButton()->click();
+        });
+        trigger();
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(text, toolkit::errorDialogText(message));
+        mouse.wait(1000);
+        mouse.move(form->PBEdit1);
+        EXPECT_EQ(form->StatusBar1->SimpleText(), " Result one");
+        mouse.click(form->ComboBox2, Mouse::fieldOf(form->ComboBox2));
+        EXPECT_EQ(form->events.filter("ComboBox2Click").size(), 1);
+        EXPECT_EQ(reports, 1);
+    }
+    int calls = 0;
+    // Throws the first time it is called.
+    std::function<void()> failingOnce(const char* message) {
+        return [this, message] {
+            if (calls++ == 0) throw std::runtime_error(message);
+        };
+    }
+};
+
+TEST_F(ErrorOutsideAControl, HintListenerErrorIsReported) {
+    QObject::connect(form->ApplicationProperties1, &toolkit::ApplicationProperties::hint,
+                     form.get(), failingOnce("from the hint listener"));
+    // Qt finishes the event that ran the listener: the move reaches the field.
+    EventCounter moves(form->ComboBox1->lineEdit(), QEvent::MouseMove);
+    expectReportedOnceThenTheWindowGoesOn([&] { mouse.move(form->ComboBox1->lineEdit()); },
+                                          "from the hint listener.");
+    EXPECT_EQ(moves.count, 1);
+    EXPECT_EQ(calls, 3);  // and again for the result field and the second selector
+}
+
+TEST_F(ErrorOutsideAControl, RegionalSettingsHandlerErrorIsReported) {
+    QObject::connect(&app(), &toolkit::Application::regionalSettingsChanged, form.get(),
+                     failingOnce("from the regional settings"));
+    const auto change = [] {
+        QCoreApplication::postEvent(&app(), new QEvent(QEvent::LocaleChange));
+        QCoreApplication::sendPostedEvents(&app(), QEvent::LocaleChange);
+    };
+    // Qt finishes the event that ran the handler: the window hears of the change.
+    EventCounter windowChanges(form.get(), QEvent::LocaleChange);
+    expectReportedOnceThenTheWindowGoesOn(change, "from the regional settings.");
+    EXPECT_EQ(windowChanges.count, 1);
+    change();
+    EXPECT_EQ(calls, 2);
 }
 
 // The cases that end the process run in a child.

@@ -15,6 +15,20 @@
 #include "support.h"
 
 namespace toolkit::test {
+
+// The pop-up's two waits, which the tests fire instead of waiting for them.
+class HintTimers {
+public:
+    static const QTimer& show(const Hints& hints) { return hints.showTimer_; }
+    static const QTimer& hide(const Hints& hints) { return hints.hideTimer_; }
+    static void expireShow(Hints& hints) {
+        if (hints.showTimer_.isActive()) hints.showPopup();
+    }
+    static void expireHide(Hints& hints) {
+        if (hints.hideTimer_.isActive()) hints.timeOut();
+    }
+};
+
 namespace {
 
 class HintText : public FormTest {
@@ -147,13 +161,13 @@ class PopupHint : public HintText {};
 
 TEST_F(PopupHint, ShowsAfterRestAndStaysForItsTime) {
     mouse.move(form->ComboBox1->lineEdit(), {4, 4});
-    EXPECT_TRUE(hints().showTimer().isActive());
-    EXPECT_EQ(hints().showTimer().interval(), 500);
+    EXPECT_TRUE(HintTimers::show(hints()).isActive());
+    EXPECT_EQ(HintTimers::show(hints()).interval(), 500);
     EXPECT_FALSE(hints().popupVisible());
-    hints().expireShowTimer();
+    HintTimers::expireShow(hints());
     EXPECT_TRUE(hints().popupVisible());
     EXPECT_EQ(hints().popupText(), " Field one");
-    EXPECT_EQ(hints().hideTimer().interval(), 2500 + 200 * 10);
+    EXPECT_EQ(HintTimers::hide(hints()).interval(), 2500 + 200 * 10);
     EXPECT_EQ(toolkit::Hints::hidePauseFor(" Поле"), 2500 + 200 * 9);
     // A timer's interval is an int of milliseconds.
     EXPECT_EQ(toolkit::Hints::hidePauseFor(QString(20'000'000, u'x')),
@@ -166,7 +180,7 @@ TEST_F(PopupHint, ScreenReadersSeeAFrameAndToolTips) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     mouse.move(form->PBEdit1, {4, 4});
-    hints().expireShowTimer();
+    HintTimers::expireShow(hints());
     QLabel* popup = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "HintWindow") popup = qobject_cast<QLabel*>(w);
@@ -179,25 +193,25 @@ TEST_F(PopupHint, ScreenReadersSeeAFrameAndToolTips) {
 
 TEST_F(PopupHint, DoesNotComeBackAfterTimingOutUntilThePointerLeaves) {
     mouse.move(form->PBEdit1, {4, 4});
-    hints().expireShowTimer();
-    hints().expireHideTimer();
+    HintTimers::expireShow(hints());
+    HintTimers::expireHide(hints());
     EXPECT_FALSE(hints().popupVisible());
     mouse.move(form->PBEdit1, {8, 4});
-    EXPECT_FALSE(hints().showTimer().isActive());
+    EXPECT_FALSE(HintTimers::show(hints()).isActive());
     mouse.move(form->GroupBox1, {4, 4});
     mouse.move(form->PBEdit1, {4, 4});
-    EXPECT_TRUE(hints().showTimer().isActive());
+    EXPECT_TRUE(HintTimers::show(hints()).isActive());
 }
 
 TEST_F(PopupHint, AnotherControlsHintReplacesItAtOnce) {
     mouse.move(form->ComboBox2, {4, 4});
-    hints().expireShowTimer();
+    HintTimers::expireShow(hints());
     EXPECT_EQ(hints().popupText(), "Short two");  // the part before "|"
     mouse.move(form->PBEdit1, {4, 4});
     EXPECT_EQ(hints().popupText(), " Result one");
     mouse.move(form->GroupBox1, {4, 4});
     EXPECT_FALSE(hints().popupVisible());
-    EXPECT_FALSE(hints().showTimer().isActive());
+    EXPECT_FALSE(HintTimers::show(hints()).isActive());
 }
 
 TEST_F(PopupHint, AnyButtonKeyOrWheelHidesIt) {
@@ -211,19 +225,19 @@ TEST_F(PopupHint, AnyButtonKeyOrWheelHidesIt) {
     for (const auto& action : actions) {
         mouse.move(form->PBEdit1, {6, 6});
         mouse.move(form->PBEdit1, {4, 4});
-        hints().expireShowTimer();
+        HintTimers::expireShow(hints());
         ASSERT_TRUE(hints().popupVisible());
         action();
         EXPECT_FALSE(hints().popupVisible());
-        EXPECT_FALSE(hints().hideTimer().isActive());
+        EXPECT_FALSE(HintTimers::hide(hints()).isActive());
     }
 }
 
 TEST_F(PopupHint, NoneWhileAButtonIsHeld) {
     mouse.press(form->PBEdit1, {4, 4});
     mouse.move(form->PBEdit1, {6, 4});
-    EXPECT_FALSE(hints().showTimer().isActive());
-    hints().expireShowTimer();
+    EXPECT_FALSE(HintTimers::show(hints()).isActive());
+    HintTimers::expireShow(hints());
     EXPECT_FALSE(hints().popupVisible());
     mouse.release(form->PBEdit1, {6, 4});
 }
@@ -231,7 +245,7 @@ TEST_F(PopupHint, NoneWhileAButtonIsHeld) {
 TEST_F(PopupHint, NoneForControlsWithHintsOff) {
     form->PBEdit1->setShowHint(false);
     mouse.move(form->PBEdit1, {4, 4});
-    EXPECT_FALSE(hints().showTimer().isActive());
+    EXPECT_FALSE(HintTimers::show(hints()).isActive());
     EXPECT_EQ(app().hint(), "");  // its hint control is the group, which has none
 }
 

@@ -132,7 +132,7 @@ TEST_F(LayoutTest, ComponentsGoInTheReverseOrderOfTheirCreation) {
 
 TEST(FormLayout, MissingComponentIsNamed) {
     TNoLayoutForm form;
-    EXPECT_THROW(form.component<toolkit::Label>("Label9"), std::logic_error);
+    EXPECT_THROW(component<toolkit::Label>(form, "Label9"), std::logic_error);
 }
 
 // Building a form runs no code from Qt Designer's plugin folders.

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QTest>
+#include <stdexcept>
 
 #include "support.h"
 
@@ -76,6 +77,17 @@ TEST_F(StatusBarTest, PanelsComeFromWidthsAndTexts) {
     const auto panels = bar->panelArea()->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 3);
     EXPECT_EQ(panels[0]->width(), 40);
+}
+
+// A layout's widths that are not pixels stop it (the program reports the error
+// at start, Designer keeps the property); the panels stay as they were.
+TEST_F(StatusBarTest, WidthsThatAreNotPixelsAreRefusedAndThePanelsStay) {
+    toolkit::StatusBar* bar = form->StatusBar1;
+    bar->setPanelWidths("40,70");
+    for (const char* widths : {"50,wide", "-1", "40,,7.5", "99999999"}) {
+        EXPECT_THROW(bar->setPanelWidths(widths), std::invalid_argument) << widths;
+        EXPECT_EQ(bar->panelWidths(), "40,70") << widths;
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
     // The window's component called `name`.
     template <class W = QWidget>
     W* find(const QString& name) const {
-        return window->component<W>(name);
+        return toolkit::test::component<W>(*window, name);
     }
     // A component's geometry in the window's client area.
     QRect windowRect(const QWidget* widget) const;

@@ -1,9 +1,19 @@
 #include "toolkit/designer/controls_plugin.h"
 
+#include <QtDesigner/private/abstractdialoggui_p.h>
+#include <QtDesigner/private/qdesigner_propertysheet_p.h>
+
 #include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerPropertyEditorInterface>
+#include <QtDesigner/QExtensionManager>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -19,6 +29,83 @@ namespace toolkit::designer {
 namespace {
 
 const QString group = QStringLiteral("Coatwise toolkit");
+
+// Designer's form editor, once the controls are initialised in it: there is one.
+QPointer<QDesignerFormEditorInterface> formEditor;
+
+// Designer's own property sheet for a control, but for a value the control
+// refuses. A setter that refuses a value throws (an icon that cannot be read,
+// a panel width that is not one): in the program that is an error of its
+// layout, reported at start. Designer sets properties from its property editor
+// and as it opens a layout, and an exception would unwind through Designer's
+// code and end it. Here the property stays as it was, and Designer says why.
+class ControlPropertySheet : public QDesignerPropertySheet {
+public:
+    ControlPropertySheet(QObject* control, QObject* parent)
+        : QDesignerPropertySheet(control, parent) {}
+
+    void setProperty(int index, const QVariant& value) override {
+        const QVariant kept = property(index);
+        try {
+            QDesignerPropertySheet::setProperty(index, value);
+        } catch (const std::exception& refusal) {
+            // Of a text the sheet keeps a part itself (whether it is to be
+            // translated), taken before the control refused the text. What the
+            // control holds was good before, unless it came with the layout.
+            try {
+                QDesignerPropertySheet::setProperty(index, kept);
+            } catch (const std::exception&) {
+            }
+            refused_ = index;
+            refuse(index, QString::fromUtf8(refusal.what()));
+        }
+    }
+
+    // Designer marks the property as set after setting it; one that kept its
+    // value keeps its mark too.
+    void setChanged(int index, bool changed) override {
+        if (std::exchange(refused_, -1) == index) return;
+        QDesignerPropertySheet::setChanged(index, changed);
+    }
+
+private:
+    void refuse(int index, const QString& why) {
+        const QString name = propertyName(index);
+        const QString text =
+            QStringLiteral("%1 of %2 keeps its value: %3").arg(name, object()->objectName(), why);
+        // Once Designer has finished setting the value: its property editor
+        // shows the value it set, which is put back, and a message box opened
+        // from inside the setting would run its own event loop there.
+        QTimer::singleShot(0, this, [this, index, name, text] {
+            QDesignerFormEditorInterface* editor = formEditor;
+            if (!editor) {
+                qWarning("Designer: %s", qPrintable(text));
+                return;
+            }
+            QDesignerPropertyEditorInterface* properties = editor->propertyEditor();
+            if (properties && properties->object() == object())
+                properties->setPropertyValue(name, property(index), isChanged(index));
+            editor->dialogGui()->message(editor->topLevel(),
+                                         QDesignerDialogGuiInterface::PropertyEditorMessage,
+                                         QMessageBox::Warning, group, text);
+        });
+    }
+
+    int refused_ = -1;
+};
+
+void adaptPropertySheets(QDesignerFormEditorInterface* editor) {
+    if (formEditor == editor) return;
+    formEditor = editor;
+    QExtensionManager* extensions = editor->extensionManager();
+    QDesignerPropertySheetFactory<Form, ControlPropertySheet>::registerExtension(extensions);
+    QDesignerPropertySheetFactory<Label, ControlPropertySheet>::registerExtension(extensions);
+    QDesignerPropertySheetFactory<ComboBox, ControlPropertySheet>::registerExtension(extensions);
+    QDesignerPropertySheetFactory<ReadOnlyEdit, ControlPropertySheet>::registerExtension(
+        extensions);
+    QDesignerPropertySheetFactory<GroupBox, ControlPropertySheet>::registerExtension(extensions);
+    QDesignerPropertySheetFactory<StatusBar, ControlPropertySheet>::registerExtension(extensions);
+}
 
 // One control as Designer sees it: its class, header, whether it holds other
 // controls, and what a new one dropped from the widget box looks like.
@@ -39,7 +126,10 @@ public:
     bool isContainer() const override { return container_; }
     QWidget* createWidget(QWidget* parent) override { return make_(parent); }
     bool isInitialized() const override { return initialized_; }
-    void initialize(QDesignerFormEditorInterface*) override { initialized_ = true; }
+    void initialize(QDesignerFormEditorInterface* editor) override {
+        adaptPropertySheets(editor);
+        initialized_ = true;
+    }
     QString domXml() const override {
         return QStringLiteral("<ui language=\"c++\">%1</ui>").arg(newWidgetXml_);
     }

@@ -4,6 +4,12 @@
 
 COATWISE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The codename of the host's Debian release (bookworm, trixie), from
+# VERSION_CODENAME in /etc/os-release; empty on a system that names none.
+host_release() (
+    . /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}"
+)
+
 # What building and running the program needs. Every name here is the same
 # on Debian 12 and Debian 13. Qt's CMake files ask for the OpenGL headers:
 # Debian 13's qt6-base-dev depends on them, Debian 12's only recommends them
@@ -19,7 +25,7 @@ coatwise_run_packages=(
 # On Debian 13 that name is only another name for qt6-base-dev, so it is named
 # on Debian 12 alone.
 coatwise_qt_opengl_packages=()
-if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+if [ "$(host_release)" = bookworm ]; then
     coatwise_qt_opengl_packages=(libqt6opengl6-dev)
 fi
 # What the tests, the sanitizer and fuzzing builds and the benchmarks need on top.
@@ -148,7 +154,7 @@ ensure_locales() {
 # host stay out of the sysroot.
 host_debian_sources() {
     local codename
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    codename=$(host_release)
     [ -n "$codename" ] || {
         echo "no VERSION_CODENAME in /etc/os-release: not a Debian release this script knows" >&2
         return 1
@@ -188,21 +194,19 @@ host_debian_sources() {
 # its sources name for the release itself.
 debian_mirror() {
     local codename sources
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    codename=$(host_release)
     sources=$(host_debian_sources 2>/dev/null) || true
     echo "$sources" | awk -v c="$codename" '$3 == c { print $2; found = 1; exit } END { if (!found) print "http://deb.debian.org/debian" }'
 }
 
-# The program alone, as scripts/run builds it: no tests, no benchmarks, so
-# that nothing only they use is asked for.
-coatwise_program_options=(-DBUILD_TESTING=OFF)
-
-# configure_and_build DIR [cmake options...]
+# configure_and_build PRESET: configures and builds one of the builds that
+# CMakePresets.json describes (program, tests, sanitize, fuzz), in its folder.
 configure_and_build() {
-    local dir=$1
-    shift
-    cmake -S "$COATWISE_ROOT" -B "$COATWISE_ROOT/$dir" "$@" >/dev/null
-    cmake --build "$COATWISE_ROOT/$dir" --parallel "$(nproc)"
+    (
+        cd "$COATWISE_ROOT" &&
+            cmake --preset "$1" >/dev/null &&
+            cmake --build --preset "$1" --parallel "$(nproc)"
+    )
 }
 
 # The .deb recipe, the one the README shows and the one scripts/release and

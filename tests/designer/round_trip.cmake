@@ -53,21 +53,14 @@ if(NOT first STREQUAL second)
 endif()
 
 # Builds the window from a layout and prints it (window_dump), into <name>.txt.
+include(${COATWISE_SOURCE}/tests/support/build_project.cmake)
 function(window_of name layout_file)
   set(build ${WORK}/${name}/build)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${COATWISE_SOURCE}/tests/designer/window_from_layout
-      -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DQt6_DIR=${Qt6_DIR}
-      -DCOATWISE_SOURCE=${COATWISE_SOURCE} -DLAYOUT=${layout_file}
-      "-DLIBRARIES=${LIBRARIES}" "-DDEFINITIONS=${DEFINITIONS}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "The window from ${layout_file} could not be configured:\n${output}")
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "The window was not built from ${layout_file}:\n${output}")
+  build_project(SOURCE ${COATWISE_SOURCE}/tests/designer/window_from_layout BUILD ${build}
+    DEFINES -DLAYOUT=${layout_file} "-DLIBRARIES=${LIBRARIES}" "-DDEFINITIONS=${DEFINITIONS}"
+    UNCONFIGURED "The window from ${layout_file} could not be configured")
+  if(NOT build_status EQUAL 0)
+    message(FATAL_ERROR "The window was not built from ${layout_file}:\n${build_output}")
   endif()
   execute_process(COMMAND ${build}/window_dump OUTPUT_FILE ${WORK}/${name}.txt
     RESULT_VARIABLE status ERROR_VARIABLE output)

@@ -18,6 +18,25 @@ namespace toolkit {
 
 namespace {
 
+// A key event for a widget under the open modal dialog. Qt keeps the window
+// system's keys from such a window, but a key that reaches the widget by
+// another way passes that check: Qt's AT-SPI bridge, while a screen reader
+// runs, holds every key until the accessibility registry has seen it and then
+// sends its copy straight to the widget it was meant for, which is by then
+// perhaps under the error dialog that opened meanwhile. The dialog's own
+// widgets and their pop-ups (a parent chain that leads to the dialog) keep
+// their keys.
+bool isKeyUnderModalDialog(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !receiver->isWidgetType()) return false;
+    for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget())
+        if (w == modal) return false;
+    return true;
+}
+
 // Leaves the application's process with `code`, letting the run-time's normal
 // exit run (atexit handlers, stream flushing).
 [[noreturn]] void endProcess(int code) {
@@ -98,6 +117,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 bool Application::dispatch(QObject* receiver, QEvent* event) {
+    // Modal: while the dialog is open the program's other windows take no input.
+    if (isKeyUnderModalDialog(receiver, event)) return true;
     // The click rule is the one piece that must see a window's events around
     // their dispatch (click_tracker.h says why): the press before, the click
     // after the release has been handled.

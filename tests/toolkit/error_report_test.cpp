@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -255,6 +257,34 @@ TEST_F(ErrorDialogTest, ErrorInAChangeHandlerNeverReachesQt) {
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(selects, 0);  // the rest of the event's handlers are skipped
     EXPECT_EQ(form->ComboBox2->currentText(), "75");
+}
+
+// While a screen reader runs, Qt's accessibility bridge delivers every key
+// late, a copy sent straight to the widget it was meant for: one typed just
+// before a click can come while that click's report is open. The window
+// under the dialog takes no input then; the dialog still takes its keys.
+TEST_F(ErrorDialogTest, KeySentToTheWindowUnderTheDialogIsIgnored) {
+    form->ComboBox2->setEditText("75");
+    QString textWithDialogOpen;
+    bool listOpened = true;
+    whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+        QLineEdit* field = form->ComboBox2->lineEdit();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QCoreApplication::sendEvent(field, &typed);
+        QKeyEvent list(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->ComboBox2, &list);
+        textWithDialogOpen = form->ComboBox2->currentText();
+        listOpened = QApplication::activePopupWidget() != nullptr;
+        QKeyEvent ok(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog.okButton(), &ok);
+    });
+    app().HandleException(std::runtime_error("\"x\" is an invalid float"));
+    EXPECT_EQ(textWithDialogOpen, "75");
+    EXPECT_FALSE(listOpened);
+    // Once the dialog is answered, the window takes keys again.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QCoreApplication::sendEvent(form->ComboBox2->lineEdit(), &typed);
+    EXPECT_NE(form->ComboBox2->currentText(), "75");
 }
 
 // Handlers that Qt's event path reaches other than through a control's own

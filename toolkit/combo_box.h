@@ -36,6 +36,21 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // Characters typed, pasted or deleted in a field before it is made afresh
+    // (see noteEdit()): about 20 KiB of undo records.
+    static constexpr qsizetype kEditsBeforeRenewal = 1024;
+
+    QLineEdit* makeField();
+    void useField(QLineEdit* field);
+    void noteEdit(const QString& text);
+    bool hasUndoOrRedo() const;
+    void renewField();
+
+    qsizetype edited_ = 0;
+    qsizetype shownLength_ = 0;
+    bool renewalQueued_ = false;
 };
 
 }  // namespace toolkit

@@ -161,6 +161,12 @@ public:
     void settle() {
         waitIdle();
         answerReports();
+        // Qt keeps the X server's shared image of the window until the window
+        // needs more than it or under half of it, so at its own size the image
+        // could be anything up to twice its need, after the sizes before. Going
+        // through a size well under half first gives every reading the same.
+        resizeTo(300, 200);
+        waitIdle();
         resizeTo(651, 495);
         for (const Selector& s : selectors_) toFirstItem(s);
         x_.move_pointer(window_, 4, 4);
@@ -420,9 +426,10 @@ private:
     std::size_t last_ = 0;
 };
 
-// A field of /proc/PID/status in KiB: VmRSS, the figure, and RssAnon, the
-// part of it that is the program's own memory rather than mapped files
-// (libraries, fonts) and shared memory.
+// A field of /proc/PID/status in KiB: VmRSS, the figure; RssAnon, the part
+// of it that is the program's own memory rather than mapped files (libraries,
+// fonts) and shared memory; RssShmem, the shared images of its windows that
+// the X server draws from.
 long statusKib(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -507,8 +514,9 @@ int main(int argc, char* argv[]) {
         const auto settled = [&] {
             std::this_thread::sleep_for(std::chrono::seconds(rest));
             const long kib = statusKib(pid, "VmRSS");
-            std::printf("        after %d s at rest  %7ld KiB  (anonymous %ld KiB)\n", rest, kib,
-                        statusKib(pid, "RssAnon"));
+            std::printf(
+                "        after %d s at rest  %7ld KiB  (anonymous %ld KiB, shared %ld KiB)\n", rest,
+                kib, statusKib(pid, "RssAnon"), statusKib(pid, "RssShmem"));
             return kib;
         };
         const auto started = std::chrono::steady_clock::now();
@@ -518,8 +526,9 @@ int main(int argc, char* argv[]) {
                 if (done % every == 0) {
                     use.settle();
                     readings.emplace_back(done, statusKib(pid, "VmRSS"));
-                    std::printf("%6d actions  %7ld KiB  (anonymous %ld KiB)\n", done,
-                                readings.back().second, statusKib(pid, "RssAnon"));
+                    std::printf("%6d actions  %7ld KiB  (anonymous %ld KiB, shared %ld KiB)\n",
+                                done, readings.back().second, statusKib(pid, "RssAnon"),
+                                statusKib(pid, "RssShmem"));
                     std::fflush(stdout);
                     if (done == from) settledAtFrom = settled();
                     if (done == actions) settledAtEnd = settled();

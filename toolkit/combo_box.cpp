@@ -96,15 +96,16 @@ void ComboBox::renewField() {
     // Only from the main loop, with no dialog, list or drag under way: then no
     // code of the old field is running that its deletion could return into.
     // Otherwise the next time the text is set does it.
-    if (hasUndoOrRedo() || QThread::currentThread()->loopLevel() > 1 ||
-        QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        QApplication::mouseButtons() != Qt::NoButton)
+    if (edited_ < kEditsBeforeRenewal || hasUndoOrRedo() ||
+        QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget() || QApplication::mouseButtons() != Qt::NoButton)
         return;
     QLineEdit* old = lineEdit();
     const int cursor = old->cursorPosition();
     const int selectionStart = old->selectionStart();
     const int selectionLength = old->selectionLength();
     const bool cursorAtStart = selectionLength > 0 && cursor == selectionStart;
+    edited_ = 0;
     // The new field takes the text from the old one, without a change event.
     useField(makeField());
     if (selectionLength > 0) {
@@ -116,7 +117,6 @@ void ComboBox::renewField() {
     } else {
         lineEdit()->setCursorPosition(cursor);
     }
-    edited_ = 0;
 }
 
 void ComboBox::focusInEvent(QFocusEvent* event) {

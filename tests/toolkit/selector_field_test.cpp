@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <stdexcept>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -99,6 +101,29 @@ TEST_F(SelectorField, ALongEditThatCanStillBeUndoneKeepsItsField) {
     QCoreApplication::processEvents();
     EXPECT_EQ(first, field());
     EXPECT_EQ(form->ComboBox1->currentText(), QString(toolkit::ComboBox::kMaxTextLength, u'7'));
+}
+
+// The text is set while an error report is open, as a handler's own code may
+// do: the field may be running code of its own under the dialog, so it stays
+// until the next time its text is set with no dialog open.
+TEST_F(SelectorField, IsNotMadeAfreshWhileAReportIsOpen) {
+    editAtLength();
+    const QPointer<QLineEdit> first = field();
+    bool keptUnderTheDialog = false;
+    form->onComboBox2Click = [&] { throw std::runtime_error("\"x\" is an invalid float"); };
+    whenErrorDialogOpens([&](toolkit::ErrorDialog& dialog) {
+        form->ComboBox1->setCurrentIndex(3);
+        QCoreApplication::processEvents();
+        keptUnderTheDialog = first == field();
+        dialog.okButton()->click();
+    });
+    mouse.click(form->ComboBox2, Mouse::fieldOf(form->ComboBox2));
+    EXPECT_TRUE(keptUnderTheDialog);
+    EXPECT_EQ(form->ComboBox1->currentText(), "4");
+    form->ComboBox1->setCurrentIndex(5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(field()->text(), "6");
 }
 
 }  // namespace

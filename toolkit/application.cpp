@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "toolkit/accessibility.h"
 #include "toolkit/click_tracker.h"
@@ -133,10 +134,21 @@ bool Application::dispatch(QObject* receiver, QEvent* event) {
 
 void Application::HandleException(const std::exception& error) noexcept {
     if (handling_) {
+        // The dialog is answered, but before its loop returns Qt goes on
+        // delivering the window system's events that came in with the answer:
+        // a click made just after OK, say, which the dialog no longer blocks.
+        // The user made it after the report, and it gets a report of its own
+        // once this one has ended; the ones after it would have met that
+        // report's dialog, and go as input under a dialog goes.
+        if (reportAnswered_) {
+            if (!afterAnswer_) afterAnswer_ = std::current_exception();
+            return;
+        }
         debugLog_.write(error, "raised while another error was being reported");
         endProcess(abnormalExitCode);
     }
     handling_ = true;
+    reportAnswered_ = false;
     try {
         report(error);
     } catch (const std::exception& failure) {
@@ -148,6 +160,15 @@ void Application::HandleException(const std::exception& error) noexcept {
         endProcess(abnormalExitCode);
     }
     handling_ = false;
+    if (const std::exception_ptr next = std::exchange(afterAnswer_, nullptr)) {
+        try {
+            std::rethrow_exception(next);
+        } catch (const std::exception& later) {
+            HandleException(later);
+        } catch (...) {
+            HandleException(UnknownException{});
+        }
+    }
 }
 
 void Application::report(const std::exception& error) {
@@ -164,6 +185,7 @@ bool Application::askWhetherToGoOn(const QString& dialogText) {
     QWidget* parent = activeWindow();
     if (!parent) parent = mainForm_;
     ErrorDialog dialog(title_, dialogText, parent);
+    connect(&dialog, &QDialog::finished, this, [this] { reportAnswered_ = true; });
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -61,7 +61,9 @@ public:
 
     // Reports `error` (dialog unless silenced or not initialised), returns after
     // OK; Cancel exits with 0. A second error during a report, or a failure of
-    // the report itself, is logged as far as possible and exits with 217.
+    // the report itself, is logged as far as possible and exits with 217. An
+    // error raised once the dialog has been answered is input after the
+    // report: it is reported in turn when this report has ended.
     void HandleException(const std::exception& error) noexcept;
     // For an error that escapes start-up: reports it, returns the exit code 217.
     [[nodiscard]] int reportStartupError(const std::exception& error);
@@ -92,6 +94,8 @@ private:
     bool initialized_ = false;
     bool terminated_ = false;
     bool handling_ = false;
+    bool reportAnswered_ = false;
+    std::exception_ptr afterAnswer_;
     bool noMoreMessages_ = false;
     DebugLog debugLog_;
     std::unique_ptr<Hints> hints_;

@@ -73,6 +73,22 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [&] { app.mainForm()->close(); });
         return app.run();
     }
+    if (mode == "error-after-ok") {
+        // What Qt delivers with the OK, before the dialog's loop returns, raises
+        // an error of its own: it is reported in its turn, and OK goes on.
+        toolkit::test::whenErrorDialogOpens([](toolkit::ErrorDialog& first) {
+            toolkit::test::whenErrorDialogOpens([](toolkit::ErrorDialog& second) {
+                const bool itsOwnReport = second.text().startsWith("\"2\" is an invalid float.");
+                second.okButton()->click();
+                QTimer::singleShot(
+                    0, [itsOwnReport] { QCoreApplication::exit(itsOwnReport ? 3 : 4); });
+            });
+            first.okButton()->click();
+            throw EConvertError("\"2\" is an invalid float");
+        });
+        QTimer::singleShot(0, [] { throw EConvertError("\"1\" is an invalid float"); });
+        return app.run();
+    }
     toolkit::test::whenErrorDialogOpens([&](toolkit::ErrorDialog& d) {
         if (mode == "cancel") d.cancelButton()->click();
         if (mode == "escape") QTest::keyClick(&d, Qt::Key_Escape);

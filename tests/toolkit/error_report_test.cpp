@@ -380,6 +380,7 @@ const ChildCase kChildCases[] = {
     {"TitleBarCloseEndsWithZero", {"close"}, 0},
     {"SecondErrorDuringAReportEndsWith217", {"nested"}, 217},
     {"OkGoesOnWithTheLoop", {"ok"}, 3},
+    {"ErrorDeliveredWithTheOkIsReportedInItsTurn", {"error-after-ok"}, 3},
     {"StartupErrorAfterOkEndsWith217", {"startup"}, 217},
     {"StartupErrorBeforeInitialisationShowsNothing", {"startup-uninitialised"}, 217},
     {"ClosingTheMainFormEndsTheLoop", {"close-main-form"}, 0},

@@ -7,8 +7,9 @@
 # taken after 45 s at rest (busy readings also rise and fall with Qt's
 # pixmap cache, up to 10 MB, and its timer): a figure to quote, not a test.
 #   bench/long_use.sh [BUILD_DIR] [--atspi on|off|both] [long_use_bench options]
-# BUILD_DIR defaults to build/; the default run is 12,000 actions, read every
-# 500, both ways. What a way needs and lacks is said, and that way skipped.
+# BUILD_DIR defaults to build/; the default run is 20,000 actions (a long
+# day's use, about 35 minutes), read every 500, both ways. What a way needs and
+# lacks is said, and that way skipped.
 #
 # glibc's allocator is set so that what the program frees is seen as freed and
 # what it keeps is seen as kept: one arena (MALLOC_ARENA_MAX=1: threads' own
@@ -16,7 +17,10 @@
 # 64 KiB (MALLOC_MMAP_THRESHOLD_: otherwise glibc raises it after a large text
 # is freed, and later large blocks fragment the heap, a growth that is only
 # the allocator's), and the heap's free top returned above 128 KiB
-# (MALLOC_TRIM_THRESHOLD_, MALLOC_TOP_PAD_=0).
+# (MALLOC_TRIM_THRESHOLD_, MALLOC_TOP_PAD_=0). Before each reading the bench
+# also has the program give back the free pages inside its heap
+# (bench/long_use_trim.cpp: malloc_trim), which glibc otherwise keeps in the
+# holes between blocks still in use.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
@@ -49,7 +53,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCOATWISE_GUI=ON -DBUILD_TESTING=ON -DCOATWISE_BENCH=ON >/dev/null
-cmake --build "$build" --parallel 2 --target long_use_bench coatwise >/dev/null
+cmake --build "$build" --parallel 2 --target long_use_bench long_use_trim coatwise >/dev/null
 
 # Debian's Python, which python3-gi is for (another python3 may come first on PATH).
 python=/usr/bin/python3

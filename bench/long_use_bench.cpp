@@ -4,7 +4,9 @@
 // labels and background; typed and pasted texts, some of them long, Cyrillic
 // or with control characters; keys; pointer moves and rests that show hints;
 // resizes; every error report answered with OK). Every so often each selector
-// is put back at its first item and VmRSS is read from /proc/PID/status.
+// is put back at its first item, the program gives back the free pages inside
+// its heap (long_use_trim.cpp, loaded into it), and VmRSS is read from
+// /proc/PID/status.
 //
 // It gives the growth in KiB per 1,000 actions from --from on: between two
 // readings each taken after --rest seconds at rest (see settled() below), and
@@ -439,6 +441,20 @@ long statusKib(pid_t pid, const std::string& field) {
     return -1;
 }
 
+// Has the program give back the whole free pages inside its heap (see
+// long_use_trim.cpp) and waits until it has: what glibc keeps between the
+// blocks still in use depends on the order of frees, not on what the program
+// holds, and moved the readings in steps of a few hundred KiB.
+void trimHeap(const std::filesystem::path& request) {
+    std::ofstream(request).put('\n');
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::exists(request)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the program did not answer the heap trim request");
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 // The least-squares slope of rss over actions, per 1,000 actions.
 double growthPerThousand(const std::vector<std::pair<int, long>>& readings, int from) {
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -467,7 +483,7 @@ double growthPerThousand(const std::vector<std::pair<int, long>>& readings, int 
 
 int main(int argc, char* argv[]) {
     std::string program;
-    int actions = 12000, every = 500, from = 5000, rest = 45;
+    int actions = 20000, every = 500, from = 5000, rest = 45;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -496,8 +512,13 @@ int main(int argc, char* argv[]) {
     }
     try {
         XSession x;
-        Process process =
-            x.start(program, {}, {{"LC_ALL", "ru_RU.UTF-8"}}, Output::discard, Output::inherit);
+        const std::filesystem::path trimRequest =
+            std::filesystem::temp_directory_path() / ("long-use-trim-" + std::to_string(getpid()));
+        Process process = x.start(program, {},
+                                  {{"LC_ALL", "ru_RU.UTF-8"},
+                                   {"LD_PRELOAD", LONG_USE_TRIM_LIBRARY},
+                                   {"LONG_USE_TRIM_REQUEST", trimRequest.string()}},
+                                  Output::discard, Output::inherit);
         const auto window = x.wait_for_window("  Coatwise", 30s);
         if (!window) throw std::runtime_error("the program showed no window");
         const pid_t pid = windowPid(x, window->id);
@@ -513,6 +534,7 @@ int main(int argc, char* argv[]) {
         // still counts.
         const auto settled = [&] {
             std::this_thread::sleep_for(std::chrono::seconds(rest));
+            trimHeap(trimRequest);
             const long kib = statusKib(pid, "VmRSS");
             std::printf(
                 "        after %d s at rest  %7ld KiB  (anonymous %ld KiB, shared %ld KiB)\n", rest,
@@ -525,6 +547,7 @@ int main(int argc, char* argv[]) {
             for (; done <= actions; ++done) {
                 if (done % every == 0) {
                     use.settle();
+                    trimHeap(trimRequest);
                     readings.emplace_back(done, statusKib(pid, "VmRSS"));
                     std::printf("%6d actions  %7ld KiB  (anonymous %ld KiB, shared %ld KiB)\n",
                                 done, readings.back().second, statusKib(pid, "RssAnon"),

@@ -22,12 +22,8 @@
 # (bench/long_use_trim.cpp: malloc_trim), which glibc otherwise keeps in the
 # holes between blocks still in use.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-    build=$(cd "$1" && pwd)
-    shift
-fi
+# shellcheck source=bench/build_dir.sh
+. "$(dirname "${BASH_SOURCE[0]}")/build_dir.sh"
 ways=(off on)
 bench_options=()
 while [ $# -gt 0 ]; do

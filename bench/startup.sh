@@ -13,12 +13,8 @@
 # program's median as a ratio of the tree's: a count, unlike a time, is the
 # same on a busy machine.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-    build=$(cd "$1" && pwd)
-    shift
-fi
+# shellcheck source=bench/build_dir.sh
+. "$(dirname "${BASH_SOURCE[0]}")/build_dir.sh"
 install_peers=false
 instructions=false
 bench_options=()

@@ -109,12 +109,20 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         const bool result = dispatch(receiver, event);
         relay.raiseHeld();
         return result;
+    } catch (...) {
+        handleCurrentException();
+    }
+    return true;
+}
+
+void Application::handleCurrentException() noexcept {
+    try {
+        throw;
     } catch (const std::exception& error) {
         HandleException(error);
     } catch (...) {
         HandleException(UnknownException{});
     }
-    return true;
 }
 
 bool Application::dispatch(QObject* receiver, QEvent* event) {
@@ -163,10 +171,8 @@ void Application::HandleException(const std::exception& error) noexcept {
     if (const std::exception_ptr next = std::exchange(afterAnswer_, nullptr)) {
         try {
             std::rethrow_exception(next);
-        } catch (const std::exception& later) {
-            HandleException(later);
         } catch (...) {
-            HandleException(UnknownException{});
+            handleCurrentException();
         }
     }
 }

@@ -89,6 +89,8 @@ private:
     bool dispatch(QObject* receiver, QEvent* event);
     void cancelMouseMode();
     void report(const std::exception& error);
+    // HandleException for the exception in flight; called from a catch block.
+    void handleCurrentException() noexcept;
 
     QString title_;
     bool initialized_ = false;
